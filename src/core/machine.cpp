@@ -1,0 +1,59 @@
+#include "core/machine.h"
+
+CMachine::CMachine(const std::string& romPath)
+    : ShadowMemory(Bus, CPU, romPath),
+      Memory(Bus, Hooks),
+      IntController(Bus, CPU, Timer),
+      Ports(Bus, {CPU, ShadowMemory, Timer, IntController, Terminal, Keyboard, Message}),
+      CPU(Bus, Message, Hooks),
+      Terminal(Hooks),
+      Keyboard(Terminal, Hooks),
+      Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message, Hooks})
+{
+    Terminal.AttachKeyboard(Keyboard);
+}
+
+void CMachine::RunBusCycles(int n)
+{
+    for (int i = 0; i < n; ++i) BusCycle();
+}
+
+void CMachine::PanelRefresh()
+{
+    Panel.UpdateLamps();
+    CMachineHooks::Call(Hooks.ShowState);
+    Panel.RefreshRequested = false;
+}
+
+void CMachine::RunCycles(bool slowSpeed)
+{
+    if (!Run.LoopFree) return;
+    Run.LoopFree = false;
+    if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
+    Run.StepRequest = false;
+    CMachineHooks::Call(Hooks.RefreshWindows);
+    Run.LoopFree = true;
+}
+
+void CMachine::ProcessorReset()
+{
+    CPU.Reset();
+    IntController.Reset();
+    Timer.Reset();
+    if (!Hooks.ClearKeyboardBufferChecked || Hooks.ClearKeyboardBufferChecked()) Keyboard.ClearKeyBuffer();
+    CMachineHooks::Call(Hooks.ShowState);
+    Panel.UpdateLamps();
+}
+
+void CMachine::RestartUnits()
+{
+    Terminal.ResetScreen();
+    Panel.InitialState();
+    Keyboard.ResetKeyboard();
+    Memory.Clear();
+    ShadowMemory.LoadRom();
+    CPU.Reset();
+    Timer.Reset();
+    CMachineHooks::Call(Hooks.ShowState);
+    Panel.UpdateLamps();
+}

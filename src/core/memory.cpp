@@ -1,0 +1,107 @@
+#include "core/memory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+std::array<uint8_t, CMemory::TestProgramSize> BuildTestProgram()
+{
+    std::array<uint8_t, CMemory::TestProgramSize> p{};
+    static constexpr uint8_t kCode[] = {
+        0x01, 0x20, 0x10,   // LXI B,1020h
+        0xCD, 0x4C, 0x00,   // CALL 004Ch   print the text at BC
+        0x01, 0x00, 0x08,   // LXI B,0800h  byte count
+        0x61,               // MOV H,C
+        0x69,               // MOV L,C      HL = 0
+        0x79,               // MOV A,C      A = 0
+        0x86,               // ADD M
+        0x23,               // INX H
+        0x5F,               // MOV E,A
+        0x0B,               // DCX B
+        0x78,               // MOV A,B
+        0xB1,               // ORA C
+        0x7B,               // MOV A,E
+        0xC2, 0x0C, 0x10,   // JNZ 100Ch
+        0xCD, 0x61, 0x00,   // CALL 0061h   print A in hexadecimal
+        0x01, 0x93, 0x10,   // LXI B,1093h
+        0xCD, 0x4C, 0x00,   // CALL 004Ch
+        0xC7,               // RST 0
+    };
+    static_assert(sizeof kCode == 0x20);
+    const std::string underline(30, '_');
+    const std::string banner = "\n\n" + underline + "\n\n    ZORVAN EMULATOR V3.02\n"
+                               "    BUILT BY THE ZORVAN TEAM\n\n    ROM CHECKSUM = ";
+    const std::string trailer = "(HEX)\n" + underline + "\n\n";
+    std::memcpy(p.data(), kCode, sizeof kCode);
+    std::memcpy(p.data() + 0x20, banner.data(), banner.size());            // 0-terminated by the zero fill
+    std::memcpy(p.data() + 0x93, trailer.data(), trailer.size());
+    return p;
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+const std::array<uint8_t, CMemory::TestProgramSize>& CMemory::TestProgram()
+{
+    static const auto program = BuildTestProgram();
+    return program;
+}
+
+CMemory::CMemory(BusRecord& bus, CMachineHooks& hooks) : Bus(bus), Hooks(hooks)
+{
+    InstallTestProgram();
+}
+
+void CMemory::InstallTestProgram()
+{
+    const auto& p = TestProgram();
+    std::copy(p.begin(), p.end(), Ram.begin() + TestProgramAddress);
+}
+
+void CMemory::Clear()
+{
+    Ram.fill(0);
+    InstallTestProgram();
+    CMachineHooks::Call(Hooks.MemoryCleared);
+}
+
+std::string CMemory::LoadDump(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "Не удалось открыть файл \"" + path + "\": " + Reason();
+    std::vector<uint8_t> buf(Ram.size());
+    const size_t n = std::fread(buf.data(), 1, buf.size(), f);
+    const bool failed = std::ferror(f);
+    const std::string reason = failed ? Reason() : std::string();
+    std::fclose(f);
+    if (failed) return "Не удалось прочитать файл \"" + path + "\": " + reason;
+    std::copy_n(buf.begin(), n, Ram.begin());
+    InstallTestProgram();
+    return {};
+}
+
+std::string CMemory::SaveDump(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    // Write beside the target and rename over it, so a failure leaves the old file whole.
+    const std::string tmp = path + ".tmp~";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return "Не удалось записать файл \"" + path + "\": " + Reason();
+    bool ok = std::fwrite(Ram.data(), 1, Ram.size(), f) == Ram.size();
+    std::string reason = ok ? std::string() : Reason();
+    if (std::fclose(f) != 0 && ok) { ok = false; reason = Reason(); }
+    if (ok) {
+        std::error_code ec;
+        fs::rename(tmp, path, ec);
+        if (!ec) return {};
+        reason = ec.message();
+    }
+    std::error_code ignore;
+    fs::remove(tmp, ignore);
+    return "Не удалось записать файл \"" + path + "\": " + reason;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/bus.h"
+#include "core/hooks.h"
+
+// 64 KB of main memory with the built-in test program at 1000h.
+class CMemory {
+public:
+    static constexpr uint16_t TestProgramAddress = 0x1000;
+    static constexpr int TestProgramSize = 0x10BA - 0x1000;   // 186 bytes
+    std::array<uint8_t, 65536> Ram{};
+
+    CMemory(BusRecord& bus, CMachineHooks& hooks);
+    CMemory(const CMemory&) = delete;
+    CMemory& operator=(const CMemory&) = delete;
+
+    void BusCycle()
+    {
+        if (Bus.Space != bus::Memory) return;
+        if (Bus.Dir == bus::Read) Bus.Data = Ram[Bus.Address];
+        else if (Bus.Dir == bus::Write) Ram[Bus.Address] = Bus.Data;
+    }
+    uint8_t Peek(uint16_t address) const { return Ram[address]; }
+    void Clear();
+    void InstallTestProgram();
+    // Both return an empty string on success, else a message naming the file and the reason.
+    // A failed load leaves memory untouched; a failed save leaves the old file whole.
+    std::string LoadDump(const std::string& path);
+    std::string SaveDump(const std::string& path) const;
+
+    static const std::array<uint8_t, TestProgramSize>& TestProgram();
+
+private:
+    BusRecord& Bus;
+    CMachineHooks& Hooks;
+};

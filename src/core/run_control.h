@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The run state of the emulation loop and the arithmetic of its timers.
+struct CRunControl {
+    bool Running = true;
+    bool StepRequest = false;
+    bool LoopFree = true;
+    int32_t StandardCycles = 2000;
+    int32_t CyclesPerUpdate = 2000;
+    int32_t CycleCount = 0;
+    bool AutoSpeed = false;
+
+    static constexpr int32_t TargetCyclesPerSecond = 500000;
+    static constexpr int32_t MinCyclesPerUpdate = 10;
+    static constexpr int32_t MaxCyclesPerUpdate = 20000;
+
+    // Bus cycles one call of the loop runs.
+    int32_t CyclesPerCall(bool slowSpeed) const
+    {
+        if (Running && !slowSpeed && CyclesPerUpdate - 1 >= 1) return CyclesPerUpdate - 1;
+        return 1;
+    }
+
+    // The automatic speed tuning: the batch follows the distance from the target rate.
+    static int32_t TunedCycles(int32_t cyclesPerUpdate, int32_t cycleCount)
+    {
+        const double delta = (TargetCyclesPerSecond - double(cycleCount)) * 0.000001 * cyclesPerUpdate;
+        int64_t v = int64_t(cyclesPerUpdate) + int64_t(delta);   // truncated toward zero
+        if (v > MaxCyclesPerUpdate) v = MaxCyclesPerUpdate;
+        if (v < MinCyclesPerUpdate) v = MinCyclesPerUpdate;
+        return int32_t(v);
+    }
+
+    // What the once-a-second timer does. Returns the microseconds of one bus
+    // cycle for the programmable timer, or a negative value to keep its rate.
+    struct TSecond {
+        std::string CyclesText;     // " N циклов/с"
+        bool Tuned = false;         // CyclesPerUpdate was tuned (show it in the settings)
+        double TimerRate = -1;
+    };
+    TSecond SecondTick(bool maximumSpeed)
+    {
+        TSecond r;
+        r.CyclesText = " " + std::to_string(CycleCount) + " циклов/с";
+        if (AutoSpeed && maximumSpeed) {
+            CyclesPerUpdate = TunedCycles(CyclesPerUpdate, CycleCount);
+            r.Tuned = true;
+        }
+        if (CycleCount >= 1000) r.TimerRate = 1000000.0 / CycleCount;
+        CycleCount = 0;
+        return r;
+    }
+};

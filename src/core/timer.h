@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+// Counter 0 of the interval timer in mode 0, with the machine's clock and
+// interrupt control. It counts real time: SetRate says how long a bus cycle took.
+class CTimer {
+public:
+    double Counter = 0, Latch = 0, FastStep = 0, SlowStep = 0;
+    uint8_t Counting = 0, FastClock = 0, IntEnable = 0, RwMode = 0, Out = 0;
+
+    CTimer() { Reset(); }
+
+    void Reset() { Counting = 0; IntEnable = 0; Out = 0; Counter = 0; FastClock = 0; }
+    void SetRate(double us) { FastStep = us * 1.5; SlowStep = us * 0.001; }
+
+    void Tick()
+    {
+        if (!Counting) return;
+        Counter -= FastClock ? FastStep : SlowStep;
+        if (Counter < 0) { Counter = 0; Counting = 0; Out = IntEnable; }
+    }
+
+    uint8_t ReadCounter()
+    {
+        const unsigned m = unsigned(Latch);
+        if (RwMode & 0x10) { RwMode &= uint8_t(~0x10); return uint8_t(m); }
+        if (RwMode & 0x20) { RwMode &= uint8_t(~0x20); return uint8_t(m >> 8); }
+        return 0xFF;
+    }
+    uint8_t ReadTimerStatus() const { return uint8_t((IntEnable ? 0 : 0x10) | (Counting ? 0 : 0x01)); }
+    void WriteCounter(uint8_t v)
+    {
+        const unsigned n = unsigned(Counter);
+        if (RwMode & 0x10) {
+            RwMode &= uint8_t(~0x10);
+            Counter = (n & 0xFF00) | v;
+            Counting = RwMode == 0;
+            Out = 0;
+        } else if (RwMode & 0x20) {
+            RwMode = 0;
+            Counter = (n & 0x00FF) | unsigned(v) << 8;
+            Counting = 1;
+            Out = 0;
+        }
+    }
+    void WriteControl(uint8_t v)
+    {
+        switch (v) {
+        case 0x00: Latch = Counter; break;
+        case 0x10: case 0x20: case 0x30: RwMode = v; break;
+        default: break;
+        }
+    }
+    void WriteMode(uint8_t v)
+    {
+        FastClock = v & 1;
+        IntEnable = (v & 0x10) ? 0 : 1;
+        Out &= IntEnable;
+    }
+};

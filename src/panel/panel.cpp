@@ -1,0 +1,224 @@
+#include "panel/panel.h"
+
+#include "core/hex.h"
+#include "core/int_controller.h"
+#include "core/timer.h"
+#include "terminal/keyboard.h"
+
+CPanel::CPanel(BusRecord& bus, const TUnits& units)
+    : Message(units.Message), Bus(bus), U(units), CPU(units.CPU)
+{
+    Lamp.fill(Unpainted);
+}
+
+void CPanel::SetSwitch(TSwitch s, bool down)
+{
+    Switch[s] = down;
+    if (s >= SBA0 && s <= SBA15) AddressWord = uint16_t((AddressWord & ~(1u << s)) | unsigned(down) << s);
+    else if (s >= SBD0 && s <= SBD7) DataWord = uint8_t((DataWord & ~(1u << (s - SBD0))) | unsigned(down) << (s - SBD0));
+}
+
+void CPanel::SetDataSwitches(uint8_t value)
+{
+    for (int i = 0; i < 8; ++i) SetSwitch(SBD(i), (value >> i) & 1);
+}
+
+void CPanel::SetAddressSwitches(uint16_t value)
+{
+    for (int i = 0; i < 16; ++i) SetSwitch(SBA(i), (value >> i) & 1);
+}
+
+void CPanel::StopAtAddress()
+{
+    CPU.WAIT = 1;
+    RefreshRequested = true;
+    Message.Set("Процессор остановлен по адресу: " + HexWord(AddressWord));
+}
+
+void CPanel::SetLamp(TLamp lamp, bool lit, bool& changed)
+{
+    const int8_t state = lit ? Lit : Dark;
+    if (Lamp[lamp] != state) { Lamp[lamp] = state; changed = true; }
+}
+
+void CPanel::UpdateLamps()
+{
+    if (!Visible) return;
+    bool changed = false;
+    SetLamp(LIntRq, CPU.INTRQ, changed);
+    SetLamp(LIff, CPU.IFF, changed);
+    SetLamp(LBusAk, CPU.BUSAK, changed);
+    SetLamp(LWait, CPU.WAIT && !CPU.StepPulse, changed);
+    if (CPU.CycleDone || RefreshRequested) {
+        SetLamp(LM1, CPU.M1, changed);
+        SetLamp(LStack, CPU.STACK, changed);
+        SetLamp(LHalt, CPU.HALT, changed);
+        SetLamp(LIntE, CPU.INTE, changed);
+        SetLamp(LRd, CPU.BusDir == bus::Read, changed);
+        SetLamp(LWr, CPU.BusDir == bus::Write, changed);
+        SetLamp(LIn, CPU.BusSpace == bus::IO && CPU.BusDir == bus::Read, changed);
+        SetLamp(LOut, CPU.BusSpace == bus::IO && CPU.BusDir == bus::Write, changed);
+        ShownData = (Switch[SBC4] || ShowCapturedData) ? CapturedData : Bus.Data;
+        ShownAddress = ShowCapturedAddress ? CapturedAddress : Bus.Address;
+        for (int i = 0; i < 8; ++i) SetLamp(LD(i), (ShownData >> i) & 1, changed);
+        for (int i = 0; i < 16; ++i) SetLamp(LA(i), (ShownAddress >> i) & 1, changed);
+    }
+    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+}
+
+void CPanel::ShowBusLamps(uint8_t data, uint16_t address)
+{
+    if (!Visible) return;
+    bool changed = false;
+    for (int i = 0; i < 8; ++i) SetLamp(LD(i), (data >> i) & 1, changed);
+    for (int i = 0; i < 16; ++i) SetLamp(LA(i), (address >> i) & 1, changed);
+    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+}
+
+void CPanel::SetRepeatTimer(bool running)
+{
+    if (RepeatTimerRunning == running) return;
+    RepeatTimerRunning = running;
+    CMachineHooks::Call(U.Hooks.RepeatTimerChanged);
+}
+
+void CPanel::InitialState()
+{
+    for (int s = 0; s < SwitchCount; ++s) SetSwitch(TSwitch(s), false);
+    CPU.WAIT = 0; CPU.BUSRQ = 0; CPU.StepPulse = 0;
+    ShowCapturedData = ShowCapturedAddress = AccessPending = CommandActive = false;
+    U.ShadowMemory.PanelOff = 0;
+    SetRepeatTimer(true);
+    Message.Clear();
+}
+
+// "прер" down: the command posts an interrupt from the data switches instead.
+bool CPanel::PanelInterrupt()
+{
+    if (!Switch[SBB1]) return false;
+    U.IntController.ForceRequest(DataWord);
+    return true;
+}
+
+void CPanel::SBB6MouseDown()
+{
+    Message.Clear();
+    CPU.RESET = 1;
+    U.IntController.Reset();
+    U.Timer.Reset();
+    if (!U.Hooks.ClearKeyboardBufferChecked || U.Hooks.ClearKeyboardBufferChecked()) U.Keyboard.ClearKeyBuffer();
+    if (!Switch[SBB4]) CPU.WAIT = 0;
+    CMachineHooks::Call(U.Hooks.ShowState);
+    UpdateLamps();
+    RefreshRequested = true;
+}
+
+void CPanel::SBB6MouseUp()
+{
+    CPU.RESET = 0;
+    ShowBusLamps(0, 0);
+}
+
+void CPanel::SBB5MouseDown()
+{
+    if (PanelInterrupt()) return;
+    CommandActive = true;
+    CommandIndex = 0;
+    CommandBytes = {0xC3, 0x00, 0x10};      // JMP 1000h
+    U.ShadowMemory.PanelOff = 1;
+    CPU.StepIndex = -1;
+    CPU.StepPulse = 1;
+    Message.Set("Запуск тест-программы с адреса: 1000h");
+}
+
+void CPanel::SBB4Click()
+{
+    CPU.WAIT = Switch[SBB4];
+}
+
+void CPanel::SBB3MouseDown()
+{
+    if (PanelInterrupt()) return;
+    RefreshRequested = true;
+    if (!Switch[SBB4]) CPU.WAIT = 0;
+    CPU.StepPulse = 1;
+    Message.Clear();
+}
+
+void CPanel::SBB2MouseDown()
+{
+    if (PanelInterrupt()) return;
+    CommandActive = true;
+    CommandIndex = 0;
+    CommandBytes = {DataWord, uint8_t(AddressWord), uint8_t(AddressWord >> 8)};
+    U.ShadowMemory.PanelOff = 1;
+    CPU.StepIndex = -1;
+    CPU.StepPulse = 1;
+    RefreshRequested = true;
+    std::string text = "Команда с пульта: ";
+    for (uint8_t b : CommandBytes) text += HexByte(b) + "  ";
+    Message.Set(text);
+}
+
+void CPanel::SBC4Click()
+{
+    CapturedData = Bus.Data;
+    if (!Switch[SBC4]) {
+        CPU.BUSRQ = 0;
+        ShowCapturedAddress = false;
+    }
+}
+
+void CPanel::SBC1Click()
+{
+    SetRepeatTimer(!Switch[SBC1]);
+    if (Switch[SBC1]) CPU.BUSRQ = 0;
+}
+
+void CPanel::SBC0MouseDown()
+{
+    CPU.BUSRQ = Switch[SBC4];
+    AccessPending = true;
+    RefreshRequested = true;
+}
+
+void CPanel::SBC0MouseUp()
+{
+    CPU.BUSRQ = 0;
+    AccessPending = false;
+    RefreshRequested = true;
+}
+
+void CPanel::Toggle(TSwitch s)
+{
+    SetSwitch(s, !Switch[s]);
+    switch (s) {
+    case SBB4: SBB4Click(); break;
+    case SBC4: SBC4Click(); break;
+    case SBC1: SBC1Click(); break;
+    default: break;
+    }
+}
+
+void CPanel::Press(TSwitch s)
+{
+    SetSwitch(s, true);
+    switch (s) {
+    case SBB6: SBB6MouseDown(); break;
+    case SBB5: SBB5MouseDown(); break;
+    case SBB3: SBB3MouseDown(); break;
+    case SBB2: SBB2MouseDown(); break;
+    case SBC0: SBC0MouseDown(); break;
+    default: break;
+    }
+}
+
+void CPanel::Release(TSwitch s)
+{
+    SetSwitch(s, false);
+    switch (s) {
+    case SBB6: SBB6MouseUp(); break;
+    case SBC0: SBC0MouseUp(); break;
+    default: break;
+    }
+}

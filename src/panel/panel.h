@@ -1,0 +1,159 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/hooks.h"
+#include "core/shadow_memory.h"
+
+class CIntController;
+class CTimer;
+class CKeyboard;
+
+// The control and management panel as a device on the bus: two bus hooks,
+// 36 switches, 36 lamps, and the commands its switches carry.
+class CPanel {
+public:
+    // Switches in the order the initial state puts them up.
+    enum TSwitch : uint8_t {
+        SBA0 = 0, SBA15 = 15,
+        SBD0 = 16, SBD7 = 23,
+        SBB0 = 24, SBB1, SBB2, SBB3, SBB4, SBB5, SBB6,
+        SBC0 = 31, SBC1, SBC2, SBC3, SBC4,
+        SwitchCount = 36
+    };
+    static constexpr TSwitch SBA(int bit) { return TSwitch(SBA0 + bit); }
+    static constexpr TSwitch SBD(int bit) { return TSwitch(SBD0 + bit); }
+    static bool IsMomentary(TSwitch s) { return s == SBB6 || s == SBB5 || s == SBB3 || s == SBB2 || s == SBC0; }
+
+    enum TLamp : uint8_t {
+        LM1, LRd, LWr, LStack, LHalt, LIntE, LIn, LOut,
+        LWait, LBusAk, LIff, LIntRq,
+        LD0, LD7 = LD0 + 7,
+        LA0, LA15 = LA0 + 15,
+        LampCount
+    };
+    static constexpr TLamp LD(int bit) { return TLamp(LD0 + bit); }
+    static constexpr TLamp LA(int bit) { return TLamp(LA0 + bit); }
+    enum TLampState : int8_t { Unpainted = -1, Dark = 0, Lit = 1 };
+
+    struct TUnits {
+        CCPU& CPU;
+        CShadowMemory& ShadowMemory;
+        CIntController& IntController;
+        CTimer& Timer;
+        CKeyboard& Keyboard;
+        CMessageLine& Message;
+        CMachineHooks& Hooks;
+    };
+
+    std::array<int8_t, LampCount> Lamp;          // as last painted
+    std::array<uint8_t, 3> CommandBytes{};
+    uint8_t CommandIndex = 0;
+    bool CommandActive = false;
+    uint16_t CapturedAddress = 0;
+    uint8_t CapturedData = 0;
+    bool ShowCapturedAddress = false;
+    bool ShowCapturedData = false;
+    bool AccessPending = false;
+    bool RefreshRequested = false;
+    uint16_t ShownAddress = 0;
+    uint8_t ShownData = 0;
+    bool Visible = false;             // the panel window is shown: lamps are painted
+    bool RepeatTimerRunning = true;   // RepeatTimer runs while SBC1 is up
+    CMessageLine& Message;
+
+    CPanel(BusRecord& bus, const TUnits& units);
+    CPanel(const CPanel&) = delete;
+    CPanel& operator=(const CPanel&) = delete;
+
+    bool IsDown(TSwitch s) const { return Switch[s]; }
+    // Sets a position without running any handler.
+    void SetSwitch(TSwitch s, bool down);
+    uint8_t DataSwitches() const { return DataWord; }
+    uint16_t AddressSwitches() const { return AddressWord; }
+    void SetDataSwitches(uint8_t value);
+    void SetAddressSwitches(uint16_t value);
+
+    inline void DriveBus();
+    inline void SampleBus();
+    void UpdateLamps();
+    void ShowBusLamps(uint8_t data, uint16_t address);
+    void InitialState();
+
+    // Commands: press and release of the momentary buttons, clicks of the
+    // toggles (after the switch took its new position), the repeat timer.
+    void SBB6MouseDown();
+    void SBB6MouseUp();
+    void SBB5MouseDown();
+    void SBB4Click();
+    void SBB3MouseDown();
+    void SBB2MouseDown();
+    void SBC4Click();
+    void SBC1Click();
+    void SBC0MouseDown();
+    void SBC0MouseUp();
+    void RepeatTimerTimer() { AccessPending = true; }
+
+    // What the mouse does to a switch: a toggle flips and runs its click handler;
+    // a momentary button goes down and runs its press handler, and back up with its release handler.
+    void Toggle(TSwitch s);
+    void Press(TSwitch s);
+    void Release(TSwitch s);
+
+private:
+    std::array<bool, SwitchCount> Switch{};      // true = down (on)
+    uint8_t DataWord = 0;
+    uint16_t AddressWord = 0;
+    BusRecord& Bus;
+    TUnits U;
+    CCPU& CPU;
+    void SetLamp(TLamp lamp, bool lit, bool& changed);
+    void SetRepeatTimer(bool running);
+    bool PanelInterrupt();
+    void StopAtAddress();
+};
+
+inline void CPanel::DriveBus()
+{
+    if (Bus.ReqSpace == bus::IO) ShowCapturedAddress = false;
+    if (CPU.BUSAK && AccessPending) {
+        if (Switch[SBC2]) { Bus.Dir = bus::Write; Bus.Data = DataSwitches(); }
+        else Bus.Dir = bus::Read;
+        Bus.Address = AddressSwitches();
+        Bus.Space = Switch[SBC3] ? bus::IO : bus::Memory;
+        return;
+    }
+    Bus.Dir = Bus.ReqDir;
+    Bus.Space = Bus.ReqSpace;
+}
+
+inline void CPanel::SampleBus()
+{
+    if (CPU.BUSAK && AccessPending) {                       // a direct-access cycle ends
+        CapturedData = Bus.Data;
+        CapturedAddress = Bus.Address;
+        ShowCapturedAddress = true;
+        if (Switch[SBC1]) CPU.BUSRQ = 0;                    // single: give the bus back
+        AccessPending = false;
+        RefreshRequested = true;
+        return;
+    }
+    if (!CommandActive) {
+        if (CommandIndex == 3 && CPU.StepPulse) ShowCapturedData = false;
+        if (!Switch[SBB4]) ShowCapturedData = false;
+    } else if (CPU.BusDir == bus::Read && (!CPU.WAIT || CPU.StepPulse)) {   // feed the next byte
+        const uint8_t b = CommandBytes[CommandIndex];
+        Bus.Data = b;
+        CapturedData = b;
+        ShowCapturedData = true;
+        Bus.Address = 0;
+        if (++CommandIndex == 3) {
+            CommandActive = false;
+            U.ShadowMemory.PanelOff = 0;
+        }
+    }
+    if (Switch[SBB0] && CPU.BusDir == bus::Read && !CPU.StepPulse && Bus.Address == AddressWord)
+        StopAtAddress();
+}

@@ -1,0 +1,45 @@
+#include "run/cpm_host.h"
+
+std::string CCpmHost::Prepare(const std::vector<uint8_t>& program)
+{
+    if (program.size() > size_t(Top - Load)) return "the program does not fit below " + std::to_string(Top);
+    auto& ram = M.Memory.Ram;
+    std::copy(program.begin(), program.end(), ram.begin() + Load);
+    ram[0x0000] = 0x76;                          // HLT: never reached, the run ends at the fetch
+    ram[Bdos] = 0xC3;                            // JMP Top
+    ram[Bdos + 1] = uint8_t(Top);
+    ram[Bdos + 2] = uint8_t(Top >> 8);
+    ram[Top] = 0xC9;                             // RET
+    M.ShadowMemory.PortOff = 1;                  // main memory everywhere
+    M.CPU.Reset();
+    M.CPU.PC = Load;
+    return {};
+}
+
+void CCpmHost::ServeBdos(const std::function<void(char)>& out)
+{
+    const CCPU& cpu = M.CPU;
+    const auto& ram = M.Memory.Ram;
+    if (cpu.C == 2) {
+        out(char(cpu.E));
+    } else if (cpu.C == 9) {
+        for (uint16_t a = uint16_t(cpu.D << 8 | cpu.E), n = 0; ram[a] != '$' && n < 0xFFFF; ++a, ++n)
+            out(char(ram[a]));
+    }
+}
+
+CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(char)>& out)
+{
+    TResult r;
+    CCPU& cpu = M.CPU;
+    const uint64_t instructions0 = cpu.Instructions;
+    while (r.Cycles < maxCycles) {
+        M.BusCycle();
+        ++r.Cycles;
+        if (cpu.StepIndex != -1) continue;       // inside an instruction
+        if (cpu.PC == Bdos) ServeBdos(out);
+        else if (cpu.PC == 0) { r.Finished = true; break; }
+    }
+    r.Instructions = cpu.Instructions - instructions0;
+    return r;
+}

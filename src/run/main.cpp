@@ -1,0 +1,232 @@
+// zorvan-run: the machine headless, driven from the command line.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/data_folder.h"
+#include "core/machine.h"
+#include "core/text.h"
+#include "run/cpm_host.h"
+#include "run/session.h"
+
+namespace {
+
+struct TUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kUsage =
+    "usage: zorvan-run [--rom FILE] [--dump FILE] [--load FILE@ADDR]... [--start ADDR]\n"
+    "                  [--keys TEXT] [--cycles N] [--until TEXT] [--until-halt]\n"
+    "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n";
+
+constexpr uint64_t kDefaultCycles = 100'000'000;
+
+struct TOptions {
+    std::string Rom;
+    std::string Dump;
+    std::vector<std::pair<std::string, uint16_t>> Loads;
+    std::optional<uint16_t> Start;
+    std::string Keys;
+    std::optional<uint64_t> Cycles;
+    std::optional<std::string> Until;
+    bool UntilHalt = false;
+    bool Screen = false;
+    bool Transcript = false;
+    bool Stats = false;
+    double Rate = 500000;
+    std::string Cpm;
+};
+
+uint64_t ParseNumber(const std::string& text, const char* what, int base = 10, uint64_t max = UINT64_MAX)
+{
+    if (text.empty()) throw TUsageError(std::string("empty ") + what);
+    uint64_t v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else throw TUsageError(std::string("bad ") + what + ": " + text);
+        if (v > (max - d) / base) throw TUsageError(std::string(what) + " out of range: " + text);
+        v = v * base + d;
+    }
+    return v;
+}
+
+uint16_t ParseAddress(std::string text)
+{
+    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    return uint16_t(ParseNumber(text, "address", 16, 0xFFFF));
+}
+
+// \r \n \e \\ \xHH
+std::string ParseKeys(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') { out += text[i]; continue; }
+        if (++i == text.size()) throw TUsageError("--keys: a lone backslash at the end");
+        switch (text[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 'e': out += '\x1B'; break;
+        case '\\': out += '\\'; break;
+        case 'x':
+            if (i + 2 >= text.size()) throw TUsageError("--keys: \\x needs two hex digits");
+            out += char(ParseNumber(text.substr(i + 1, 2), "--keys \\x code", 16, 0xFF));
+            i += 2;
+            break;
+        default: throw TUsageError(std::string("--keys: unknown escape \\") + text[i]);
+        }
+    }
+    return out;
+}
+
+TOptions ParseArguments(int argc, char** argv)
+{
+    TOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw TUsageError(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--rom") o.Rom = value();
+        else if (a == "--dump") o.Dump = value();
+        else if (a == "--load") {
+            const std::string v = value();
+            const auto at = v.rfind('@');
+            if (at == std::string::npos || at == 0) throw TUsageError("--load wants FILE@ADDR: " + v);
+            o.Loads.emplace_back(v.substr(0, at), ParseAddress(v.substr(at + 1)));
+        } else if (a == "--start") o.Start = ParseAddress(value());
+        else if (a == "--keys") o.Keys += ParseKeys(value());
+        else if (a == "--cycles") o.Cycles = ParseNumber(value(), "--cycles");
+        else if (a == "--until") o.Until = value();
+        else if (a == "--until-halt") o.UntilHalt = true;
+        else if (a == "--screen") o.Screen = true;
+        else if (a == "--transcript") o.Transcript = true;
+        else if (a == "--stats") o.Stats = true;
+        else if (a == "--rate") {
+            o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
+            if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
+        } else if (a == "--cpm") o.Cpm = value();
+        else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
+        else throw TUsageError("unknown argument: " + a);
+    }
+    return o;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw TUsageError("cannot open " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
+    return data;
+}
+
+// ZORVAN.rom of the data folder: the working directory's, else the one beside the program.
+std::string DefaultRom()
+{
+    std::string rom = FindDataFile(FindDataFolder("."), "ZORVAN.rom");
+    if (!rom.empty()) return rom;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return FindDataFile(FindDataFolder(exe.parent_path().string()), "ZORVAN.rom");
+}
+
+void PrintStats(uint64_t cycles, uint64_t instructions, double seconds)
+{
+    std::fprintf(stderr, "bus cycles: %llu\ninstructions: %llu\nhost seconds: %.3f\nbus cycles per second: %.0f\n",
+                 (unsigned long long)cycles, (unsigned long long)instructions, seconds,
+                 seconds > 0 ? double(cycles) / seconds : 0.0);
+}
+
+int RunCpm(const TOptions& o, CMachine& m)
+{
+    CCpmHost host(m);
+    const std::string err = host.Prepare(ReadFile(o.Cpm));
+    if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = host.Run(o.Cycles.value_or(UINT64_MAX), [](char c) { std::fputc(c, stdout); });
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::fflush(stdout);
+    if (o.Stats) PrintStats(r.Cycles, r.Instructions, s);
+    if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    return r.Finished ? 0 : 1;
+}
+
+int Run(const TOptions& o)
+{
+    const bool needsRom = o.Cpm.empty() && !o.Start;
+    std::string rom = o.Rom.empty() ? DefaultRom() : o.Rom;
+    if (!o.Rom.empty() && !std::filesystem::is_regular_file(o.Rom)) throw TUsageError("ROM not found: " + o.Rom);
+    if (needsRom && rom.empty()) throw TUsageError("ROM not found: no ZORVAN.rom in the data folder (use --rom FILE)");
+    if (!o.Cpm.empty()) rom.clear();
+
+    CMachine m(rom);
+    m.Timer.SetRate(1000000.0 / o.Rate);
+    if (o.Transcript) {
+        m.Hooks.TerminalByte = [](uint8_t b) {
+            b &= 0x7F;
+            const std::string s = b >= 0x60 && b < 0x7F ? Cp1251ToUtf8(std::string(1, CTerminal::DisplayChar(b)))
+                                                        : std::string(1, char(b));
+            std::fputs(s.c_str(), stdout);
+        };
+    }
+    if (!o.Cpm.empty()) return RunCpm(o, m);
+
+    if (!o.Dump.empty()) {
+        const std::string err = m.Memory.LoadDump(o.Dump);
+        if (!err.empty()) throw TUsageError(err);
+    }
+    for (const auto& [file, addr] : o.Loads) {
+        const auto data = ReadFile(file);
+        if (data.size() > size_t(0x10000 - addr)) throw TUsageError(file + " does not fit at " + HexWord(addr));
+        std::copy(data.begin(), data.end(), m.Memory.Ram.begin() + addr);
+    }
+    if (o.Start) m.CPU.PC = *o.Start;
+
+    CRunSession session(m);
+    session.Type(o.Keys);
+    const uint64_t cycles = o.Cycles.value_or(kDefaultCycles);
+    const uint64_t instructions0 = m.CPU.Instructions;
+    const auto t0 = std::chrono::steady_clock::now();
+    int rc = 0;
+    if (o.Until) rc = session.RunUntilText(*o.Until, cycles) ? 0 : 1;
+    else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
+    else session.Run(cycles);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::fflush(stdout);
+    if (o.Stats) PrintStats(session.Cycles(), m.CPU.Instructions - instructions0, s);
+    if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    if (rc != 0) std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n",
+                              (unsigned long long)cycles);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(ParseArguments(argc, argv));
+    } catch (const TUsageError& e) {
+        std::fprintf(stderr, "zorvan-run: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zorvan-run: %s\n", e.what());
+        return 2;
+    }
+}

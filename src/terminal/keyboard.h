@@ -1,0 +1,43 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/hooks.h"
+
+class CTerminal;
+
+// The terminal keyboard as the computer sees it: a four-slot key ring behind
+// port 0, a status byte on port 1, the АР/КР/ПД line modes and РУС/ЛАТ.
+class CKeyboard {
+public:
+    enum class TMode { AR, KR, PD };
+
+    std::array<uint8_t, 4> KeyRing{};
+    uint8_t ReadIndex = 0;
+    uint8_t WriteIndex = 0;
+    bool RusMode = false;
+    bool ModeAR = false;
+    bool ModeKR = true;
+    bool ModePD = false;
+
+    CKeyboard(CTerminal& terminal, CMachineHooks& hooks) : Terminal(terminal), Hooks(hooks) {}
+    CKeyboard(const CKeyboard&) = delete;
+    CKeyboard& operator=(const CKeyboard&) = delete;
+
+    void PutKey(uint8_t code);
+    uint8_t GetKey();
+    uint8_t ReadData();
+    uint8_t ReadStatus() const;
+    bool IsModeKR() const { return ModeKR; }
+    void SetMode(TMode mode);
+    void ToggleRus();
+    void ResetKeyboard();
+    void ClearKeyBuffer() { ReadIndex = WriteIndex = 0; }
+
+    bool BufferEmpty() const { return (ReadIndex & 3) == (WriteIndex & 3); }
+    bool BufferFull() const { return ((WriteIndex + 1) & 3) == (ReadIndex & 3); }
+
+private:
+    CTerminal& Terminal;
+    CMachineHooks& Hooks;
+};

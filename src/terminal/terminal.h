@@ -1,0 +1,67 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/hooks.h"
+
+class CKeyboard;
+
+// The video terminal's screen: 24 rows of 80 characters, KOI-7 N2 codes in,
+// Windows-1251 text out. Rows are held right-trimmed.
+class CTerminal {
+public:
+    static constexpr int RowCount = 24;
+    static constexpr int ColCount = 80;
+
+    int8_t CursorRow = 0;
+    int8_t CursorCol = 1;
+    char CharUnderCursor = ' ';
+    bool EscapePending = false;
+    bool FixedFormat = false;
+    bool FullScroll = true;
+    bool ScrollMode = true;
+    int32_t BusyCount = 0;
+
+    explicit CTerminal(CMachineHooks& hooks);
+    CTerminal(const CTerminal&) = delete;
+    CTerminal& operator=(const CTerminal&) = delete;
+    void AttachKeyboard(const CKeyboard& keyboard) { Keyboard = &keyboard; }
+
+    void PutChar(uint8_t b);
+    void PortOutput(uint8_t b);
+    void ResetScreen();
+
+    // Row i as stored (Windows-1251, no trailing blanks).
+    std::string_view Row(int i) const { return {Rows[i].data(), RowLength[i]}; }
+    // Grows whenever row i is stored with a new text; a window repaints rows whose version moved.
+    uint32_t RowVersion(int i) const { return Versions[i]; }
+    // The 24 rows in UTF-8, one per line.
+    std::string ScreenUtf8() const;
+    // The 24 rows in Windows-1251 with CR LF line ends, as the screenshot file holds them.
+    std::string ScreenDump() const;
+    bool ScreenContains(std::string_view cp1251) const;
+
+    // The display character of a 7-bit code: ASCII, or a Cyrillic capital in Windows-1251.
+    static char DisplayChar(uint8_t code7);
+    static const std::array<uint8_t, 31> CyrillicDisplayTable;
+
+private:
+    CMachineHooks& Hooks;
+    const CKeyboard* Keyboard = nullptr;
+    std::array<std::array<char, ColCount>, RowCount> Rows{};
+    std::array<uint8_t, RowCount> RowLength{};
+    std::array<uint32_t, RowCount> Versions{};
+    std::array<char, ColCount> LineBuffer{};     // the cursor row, padded with blanks
+    uint32_t Random = 0x5A17C3E9u;
+
+    char& LineAt(int col) { return LineBuffer[col - 1]; }
+    void StoreLine();
+    void LoadLine();
+    void NewLine();
+    void MoveTo(int row, int col);
+    void Escape(uint8_t b);
+    void SetRowEmpty(int row);
+    uint32_t NextRandom();
+};
