@@ -14,6 +14,7 @@ struct CMachineHooks {
     std::function<void()> MemoryCleared;        // FillCells(false) of a visible memory dump window
     std::function<void()> KeyboardLamps;        // UpdateKeyboardLamps
     std::function<void()> KeyboardReset;        // on-screen keyboard back to its initial look
+    std::function<void()> KeyboardKeys;         // an on-screen key changed its down state
     std::function<void()> RepeatTimerChanged;   // the panel's repeat timer started or stopped
     std::function<void()> RefreshWindows;       // after every RunCycles call: the visible windows
     std::function<void(const std::string& text, const std::string& caption)> ModalMessage;

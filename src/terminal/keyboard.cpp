@@ -47,12 +47,20 @@ void CKeyboard::ToggleRus()
     CMachineHooks::Call(Hooks.KeyboardLamps);
 }
 
+void CKeyboard::SetKeyDown(int n, bool down)
+{
+    if (n < 1 || n > KeyCount || KeyDown[n] == down) return;
+    KeyDown[n] = down;
+    CMachineHooks::Call(Hooks.KeyboardKeys);
+}
+
 void CKeyboard::ResetKeyboard()
 {
     ReadIndex = WriteIndex = 0;
     RusMode = false;
     ModeAR = ModePD = false;
     ModeKR = true;
+    for (int n : {KeyCtrl, KeyRusLat, KeyShiftLeft, KeyShiftRight, KeyPvt}) SetKeyDown(n, false);
     CMachineHooks::Call(Hooks.KeyboardReset);
     CMachineHooks::Call(Hooks.KeyboardLamps);
 }

@@ -20,6 +20,12 @@ public:
     bool ModeKR = true;
     bool ModePD = false;
 
+    // The on-screen keyboard's keys (SpeedButton1..SpeedButton87) as shown:
+    // latched down, or shown pressed while a host key is held. [0] is unused.
+    static constexpr int KeyCount = 87;
+    enum : int { KeyCtrl = 34, KeyRusLat = 35, KeyShiftLeft = 52, KeyShiftRight = 65, KeyPvt = 87 };
+    std::array<bool, KeyCount + 1> KeyDown{};
+
     CKeyboard(CTerminal& terminal, CMachineHooks& hooks) : Terminal(terminal), Hooks(hooks) {}
     CKeyboard(const CKeyboard&) = delete;
     CKeyboard& operator=(const CKeyboard&) = delete;
@@ -33,6 +39,9 @@ public:
     void ToggleRus();
     void ResetKeyboard();
     void ClearKeyBuffer() { ReadIndex = WriteIndex = 0; }
+
+    bool IsKeyDown(int n) const { return n >= 1 && n <= KeyCount && KeyDown[n]; }
+    void SetKeyDown(int n, bool down);
 
     bool BufferEmpty() const { return (ReadIndex & 3) == (WriteIndex & 3); }
     bool BufferFull() const { return ((WriteIndex + 1) & 3) == (ReadIndex & 3); }
