@@ -194,13 +194,13 @@ TEST_P(SwitchPicture, BuiltCopyEqualsTheCommittedFile) {
     EXPECT_EQ(readBytes(BuiltData / GetParam().name), committed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, SwitchPicture, testing::ValuesIn(SwitchFiles),
+INSTANTIATE_TEST_SUITE_P(DataFolder, SwitchPicture, testing::ValuesIn(SwitchFiles),
                          [](const testing::TestParamInfo<SwitchFile>& info) {
                              std::string n = info.param.name;
                              return n.substr(0, n.find('.'));
                          });
 
-TEST(SwitchPictures, DigitSetDiffersFromPlainSet) {
+TEST(DataFolderPictures, DigitSetDiffersFromPlainSet) {
     const std::pair<const char*, const char*> pairs[] = {
         {"SwitchG.zvb", "NumberG.zvb"}, {"SwitchY.zvb", "NumberY.zvb"}, {"SwitchY.zvb", "ArrowY.zvb"},
         {"NumberY.zvb", "ArrowY.zvb"}};
@@ -212,7 +212,7 @@ TEST(SwitchPictures, DigitSetDiffersFromPlainSet) {
     }
 }
 
-TEST(ShadowMemoryPictures, TwoClearlyDifferentButtonFaces) {
+TEST(DataFolderPictures, ShadowMemoryButtonFacesDifferClearly) {
     const fs::path on = BuiltData / "ShadowMemoryOn.zvb", off = BuiltData / "ShadowMemoryOff.zvb";
     for (const fs::path& p : {on, off}) {
         ASSERT_TRUE(fs::exists(p)) << p;
@@ -228,7 +228,7 @@ TEST(ShadowMemoryPictures, TwoClearlyDifferentButtonFaces) {
     EXPECT_GT(std::abs(meanLuminance(a) - meanLuminance(b)), 60.0);
 }
 
-TEST(RomImage, BuiltCopyEqualsTheCommittedImage) {
+TEST(DataFolderRom, BuiltCopyEqualsTheCommittedImage) {
     const std::string committed = readBytes(SourceData / "ZORVAN.rom");
     ASSERT_EQ(committed.size(), 2048u) << "bin/ZORVAN.rom";
     EXPECT_EQ(readBytes(BuiltData / "ZORVAN.rom"), committed);
@@ -361,12 +361,12 @@ TEST_P(HelpPageFile, HasRealContentThatFitsTheHelpWindow) {
         EXPECT_NE(text.find(word), std::string::npos) << "the page does not mention " << word;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, HelpPageFile, testing::ValuesIn(HelpPages),
+INSTANTIATE_TEST_SUITE_P(DataFolder, HelpPageFile, testing::ValuesIn(HelpPages),
                          [](const testing::TestParamInfo<HelpPage>& info) { return std::string(info.param.name); });
 
 // ----------------------------------------------------- page conversion step
 
-class PageConversion : public testing::Test {
+class HelpPageConversion : public testing::Test {
 protected:
     void SetUp() override {
         dir = fs::path(ZORVAN_BINARY_DIR) / "tests" / "data" /
@@ -388,7 +388,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(PageConversion, LineEndsAndCharacters) {
+TEST_F(HelpPageConversion, LineEndsAndCharacters) {
     struct Case {
         const char* what;
         std::string in, out;
@@ -413,8 +413,8 @@ TEST_F(PageConversion, LineEndsAndCharacters) {
     }
 }
 
-TEST_F(PageConversion, CharacterOutsideWindows1251StopsTheBuildAndWritesNothing) {
-    for (const std::string in : {std::string("ok\n\u2713\n"), std::string("bad \xFF byte\n")}) {
+TEST_F(HelpPageConversion, CharacterOutsideWindows1251StopsTheBuildAndWritesNothing) {
+    for (const std::string& in : {std::string("ok\n\u2713\n"), std::string("bad \xFF byte\n")}) {
         fs::remove(dir / "out.zvh");
         EXPECT_NE(convert(in), 0) << in;
         EXPECT_FALSE(fs::exists(dir / "out.zvh")) << in;
