@@ -2,43 +2,51 @@
 ; ZORVAN MONITOR V1.0 - the 2 KB monitor ROM of the ZORVAN trainer
 ; (KR580VM80A / Intel 8080). Assembled with asm80 -m I8080 (rom/build.sh).
 ;
-; ROM 0000h-07FFh, shadow RAM 0800h-0BFFh.
+; ROM 0000h-07FFh, shadow RAM 0800h-0BFFh. The terminal is written with
+; OUT 00h once bit 2 of IN 01h is 1; keys are read with IN 00h once bit 0
+; of IN 01h is 1. All texts are Latin capitals (60h-7Eh show Cyrillic).
 ;
 ; Restarts
-;   RST 0 (0000h)  cold start: DI, stack in shadow RAM, control port 3
-;                  set to 00h (interrupt level 0, ROM on, bus grants
+;   RST 0 (0000h)  cold start: DI, stack in shadow RAM, 00h to control
+;                  port 3 (interrupt level 0, ROM on, bus grants
 ;                  allowed), RST 1..6 vectors set to the default handler
 ;                  (EI, RET), saved registers cleared, a pending
-;                  breakpoint removed, sign-on line and prompt. The
-;                  screen is never cleared.
+;                  breakpoint taken back, then a new line, the sign-on
+;                  line "ZORVAN MONITOR V1.0" and the prompt. The screen
+;                  is never cleared.
 ;   RST 1..6       jump through the vector table in shadow RAM: RST n
 ;                  goes to the address stored at 0800h+2*(n-1) (low
 ;                  byte first). All registers reach the handler as they
 ;                  were; the handler ends with EI, RET as usual.
-;                  The timer's interrupt is RST 1: write the handler's
-;                  address to 0800h and raise the level (OUT 3) above 1.
+;                  The timer interrupt is RST 1: store the handler
+;                  address at 0800h, enable interrupts (EI) and set the
+;                  level (OUT 3) to 2 or more.
 ;   RST 7 (0038h)  breakpoint: saves all registers (PC = address of the
-;                  RST 7 byte), puts back the byte G replaced, shows the
-;                  registers and returns to the prompt.
+;                  RST 7 byte), puts back the byte G replaced, prints a
+;                  new line and the registers (as X does) and returns to
+;                  the prompt.
 ;
 ; Entry table (three-byte JMPs, entry k at 0040h+3k). Routines keep all
 ; registers and flags they do not return in, unless noted.
-;   0040h  WARM    warm start: stack reset, pending breakpoint removed,
-;                  new line and prompt (no screen clear). Never returns.
+;   0040h  WARM    warm start: stack reset, pending breakpoint taken
+;                  back, new line and prompt; no screen clear, vectors
+;                  kept. Does not return.
 ;   0043h  GETKEY  wait for a key; code in A. Flags changed.
-;   0046h  KEYSTAT key waiting? A = 00h none, FFh a key waits. Flags
-;                  changed (Z set when none).
+;   0046h  KEYSTAT key waiting? A = 00h none (Z set), FFh a key waits
+;                  (Z clear). The key stays waiting. Flags changed.
 ;   0049h  PUTCH   print the character in C.
 ;   004Ch  PUTS    print the text at BC, ended by a 00h byte.
 ;   004Fh  NEWLINE new line (prints 0Ah).
 ;   0052h  PHEXHL  print HL as four hexadecimal digits.
-;   0055h  GETLINE read a line with editing into the monitor's line
+;   0055h  GETLINE read a line with editing into the monitor line
 ;                  buffer (0830h, at most 63 characters); Enter (0Dh)
 ;                  ends it and is echoed as 0Ah. Returns HL = buffer
 ;                  address, the line ended by a 00h byte, A = its length.
-;                  Flags changed. Editing: 08h, 7Fh and ESC D erase the
-;                  last character; other ESC sequences and control codes
-;                  are ignored; a full buffer beeps.
+;                  Flags changed. Editing: 08h, 7Fh and ESC D (the host
+;                  Backspace and Left keys) erase the last character
+;                  with ESC D, blank, ESC D; other ESC sequences, other
+;                  control codes and codes from 80h are ignored; a full
+;                  buffer beeps (07h).
 ;   0058h  PUTA    print the character in A.
 ;   005Bh  HEXIN   read a hexadecimal number (1-4 digits) from the text
 ;                  at HL, leading blanks skipped. Returns DE = value, HL
@@ -58,30 +66,38 @@
 ;                I/O stub)
 ;   0830h-086Fh  line buffer
 ;   0870h-0AFFh  free for programs
-;   0B00h-0BFFh  monitor stack (SP starts at 0C00h); G runs the program
-;                on it
+;   0B00h-0BFFh  monitor stack (SP starts at 0C00h)
 ;
-; Commands (Latin capitals). Arguments are hexadecimal numbers of one
-; to four digits, separated by commas or blanks; Enter runs the line.
-; A bad command or argument prints "?" and changes nothing.
-;   D [A[,B]]  dump A..B: address, 16 bytes, the bytes as characters.
-;              Without B: 256 bytes from A. Without arguments: go on
-;              after the last dump.
-;   M A        examine and change memory from A, one byte per line:
-;              type 1-2 hex digits for a new value, then Enter (next
-;              byte), "-" (previous byte) or "." (end). Enter, "-" or
-;              "." alone keep the byte. Any other key prints "?" and
-;              asks for the same byte again.
+; Commands. The prompt is ">". A command is one Latin capital, then
+; its arguments: hexadecimal numbers of one to four digits (0-9, A-F),
+; separated by commas or blanks; Enter runs the line. A bad command or
+; argument (lower case and Cyrillic letters included) prints "?" on its
+; own line and changes nothing.
+;   D [A[,B]]  dump A..B, one line per 16 bytes: address, the bytes in
+;              hex, the bytes as characters (20h-7Eh as they are, other
+;              codes as "."). Without B: 256 bytes from A (up to FFFFh).
+;              Without arguments: go on after the last dump (0000h after
+;              a cold start).
+;   M A        examine and change memory from A, one byte per line
+;              ("AAAA XX "): type 1-2 hex digits for a new value, then
+;              Enter (next byte), "-" (previous byte) or "." (end).
+;              Enter, "-" or "." alone keep the byte; 08h, 7Fh, ESC D
+;              erase a digit. Any other key prints "?" and asks for the
+;              same byte again.
 ;   F A,B,V    fill A..B with the byte V
 ;   T A,B,C    copy A..B to C (right also when the ranges overlap)
 ;   C A,B,C    compare A..B with the bytes from C, one line per
-;              difference: address, byte, address, byte
-;   G A[,B]    go to A; a RET in the program returns to the prompt.
-;              With B: breakpoint, RST 7 put at B (must be RAM) and the
-;              byte put back when it is hit or at the next prompt.
-;   X          show the registers saved at the last breakpoint
+;              difference: "AAAA XX  CCCC YY"
+;   G A[,B]    go to A. The program runs on the monitor stack with the
+;              warm start address pushed (SP = 0BFEh), so a RET returns
+;              to the prompt; other registers are not set. With B: a
+;              breakpoint, RST 7 put at B (must be RAM, else "?") and
+;              the byte put back when it is hit or at the next prompt.
+;   X          show the registers saved at the last breakpoint:
+;              "PC=xxxx SP=xxxx AF=xxxx BC=xxxx DE=xxxx HL=xxxx"
 ;   I P        read port P and show the byte
-;   O P,V      write the byte V to port P
+;   O P,V      write the byte V to port P (O 3 with bit 4 set switches
+;              the ROM off: the processor goes on in main memory)
 ;   H          list the commands
 ;=======================================================================
 
