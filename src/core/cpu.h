@@ -77,9 +77,14 @@ public:
         }
     }
 
-    inline void BeginCycle();
-    inline void EndCycle();
-    inline void DoStep();
+    void BeginCycle() { BeginCycle(Bus); }
+    void EndCycle() { EndCycle(Bus); }
+    void DoStep() { DoStep(Bus); }
+    // The machine's loop calls these with its own bus record: with the bus a
+    // known member of one object the compiler keeps the whole cycle tight.
+    inline void BeginCycle(BusRecord& Bus);
+    inline void EndCycle(BusRecord& Bus);
+    [[gnu::always_inline]] inline void DoStep(BusRecord& Bus);
 
 private:
     BusRecord& Bus;
@@ -93,7 +98,7 @@ private:
     void ReportUnknownStep();
 };
 
-inline void CCPU::BeginCycle()
+inline void CCPU::BeginCycle(BusRecord& Bus)
 {
     CycleDone = 0;
     BusDir = BusSpace = bus::None;
@@ -112,21 +117,23 @@ inline void CCPU::BeginCycle()
     if (BUSAK) return;
     if (WAIT && !StepPulse) return;
     HALT = 0;
-    if (StepIndex == -1) {
+    if (StepIndex == -1) {                              // instruction boundary
         if (INTRQ && IFF) { INTE = 1; return; }
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
-    } else {
-        const MicroStep& s = Microprogram[CR][StepIndex];
-        StepType = s.Type; StepDst = s.Dst; StepSrc = s.Src;
+        BusDir = bus::Read; BusSpace = bus::Memory;
+        Bus.Address = PC;
+        return;
     }
+    const MicroStep& s = Microprogram[CR][StepIndex];
+    StepType = s.Type; StepDst = s.Dst; StepSrc = s.Src;
     if (IsAddressCode(StepSrc)) {                       // memory read, completed in EndCycle
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = CycleAddress(StepSrc);
     } else if (IsAddressCode(StepDst)) {                // memory write
         SrcRef = Refs[StepSrc]; DstRef = &DataBuf;
-        DoStep();
+        DoStep(Bus);
         BusDir = bus::Write; BusSpace = bus::Memory;
         Bus.Address = CycleAddress(StepDst);
         Bus.Data = DataBuf;
@@ -135,41 +142,46 @@ inline void CCPU::BeginCycle()
         Bus.Address = uint16_t(*Refs[StepSrc] * 0x0101);
     } else if (StepType == step::Out) {
         SrcRef = Refs[StepSrc]; DstRef = &DataBuf;
-        DoStep();
+        DoStep(Bus);
         BusDir = bus::Write; BusSpace = bus::IO;
         Bus.Address = uint16_t(*Refs[StepDst] * 0x0101);
         Bus.Data = DataBuf;
     } else {                                            // internal step with a cycle of its own
         SrcRef = Refs[StepSrc]; DstRef = Refs[StepDst];
-        DoStep();
+        DoStep(Bus);
     }
 }
 
-inline void CCPU::EndCycle()
+inline void CCPU::EndCycle(BusRecord& Bus)
 {
     if ((WAIT && !StepPulse) || INTE) return;
     StepPulse = 0;
     CycleDone = 1;
     if (BUSAK) return;
+    uint8_t op = CR;
     if (BusDir == bus::Read && StepSrc != code::BusData) {
         DataBuf = Bus.Data;
         DstRef = Refs[StepDst]; SrcRef = &DataBuf;
-        DoStep();
+        if (M1) {                                                   // the opcode fetch
+            op = DataBuf; CR = op; ++PC; StepIndex = 0;
+        } else {
+            DoStep(Bus);
+        }
     }
-    for (;;) {
+    for (;;) {      // no micro-step writes CR, so op stays the opcode
         if (StepIndex < 0 || StepIndex >= 6) { StepIndex = -1; return; }
-        const MicroStep& s = Microprogram[CR][StepIndex];
+        const MicroStep& s = Microprogram[op][StepIndex];
         if (s.Type == step::End) { StepIndex = -1; return; }
         if (s.Internal != 1) return;
         StepType = s.Type; StepDst = s.Dst; StepSrc = s.Src;
         if (StepType != step::Restart && StepType != step::Condition) {
             DstRef = Refs[StepDst]; SrcRef = Refs[StepSrc];
         }
-        DoStep();
+        DoStep(Bus);
     }
 }
 
-inline void CCPU::DoStep()
+inline void CCPU::DoStep(BusRecord& Bus)
 {
     ++StepIndex;
     uint8_t& d = *DstRef;

@@ -28,7 +28,8 @@ public:
     }
     uint8_t RstOpcode() const { return uint8_t(0xC7 + 8 * RstNumber); }
 
-    void BusCycle()
+    void BusCycle() { BusCycle(Bus, CPU, Timer); }
+    void BusCycle(BusRecord& Bus, CCPU& CPU, const CTimer& Timer)
     {
         if (ForcedPending && CPU.M1) {          // replace the fetch
             Bus.Data = RstOpcode();

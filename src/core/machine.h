@@ -41,14 +41,14 @@ public:
     void BusCycle()
     {
         Timer.Tick();
-        CPU.BeginCycle();
-        IntController.BusCycle();
-        ShadowMemory.BusCycle();
-        Panel.DriveBus();
-        Memory.BusCycle();
-        Ports.BusCycle();
-        Panel.SampleBus();
-        CPU.EndCycle();
+        CPU.BeginCycle(Bus);
+        IntController.BusCycle(Bus, CPU, Timer);
+        ShadowMemory.BusCycle(Bus, CPU);
+        Panel.DriveBus(Bus, CPU);
+        Memory.BusCycle(Bus);
+        Ports.BusCycle(Bus);
+        Panel.SampleBus(Bus, CPU);
+        CPU.EndCycle(Bus);
         ++Run.CycleCount;
         if (Terminal.BusyCount > 0) --Terminal.BusyCount;
         if (Panel.RefreshRequested) PanelRefresh();

@@ -17,7 +17,8 @@ public:
     CMemory(const CMemory&) = delete;
     CMemory& operator=(const CMemory&) = delete;
 
-    void BusCycle()
+    void BusCycle() { BusCycle(Bus); }
+    void BusCycle(BusRecord& Bus)
     {
         if (Bus.Space != bus::Memory) return;
         if (Bus.Dir == bus::Read) Bus.Data = Ram[Bus.Address];

@@ -28,7 +28,8 @@ public:
     CPorts(const CPorts&) = delete;
     CPorts& operator=(const CPorts&) = delete;
 
-    void BusCycle()
+    void BusCycle() { BusCycle(Bus); }
+    void BusCycle(const BusRecord& Bus)
     {
         if (Bus.Space == bus::IO) Transfer();
     }

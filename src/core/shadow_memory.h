@@ -28,7 +28,8 @@ public:
     const std::string& RomPath() const { return Path; }
     void SetRomPath(std::string path) { Path = std::move(path); }
 
-    inline void BusCycle();
+    void BusCycle() { BusCycle(Bus, CPU); }
+    inline void BusCycle(BusRecord& Bus, const CCPU& CPU);
     uint8_t Peek(uint16_t address) const { return address < End ? Cells[address] : 0xFF; }
 
 private:
@@ -37,7 +38,7 @@ private:
     std::string Path;
 };
 
-inline void CShadowMemory::BusCycle()
+inline void CShadowMemory::BusCycle(BusRecord& Bus, const CCPU& CPU)
 {
     Bus.ReqDir = CPU.BusDir;
     Bus.ReqSpace = CPU.BusSpace;

@@ -76,8 +76,10 @@ public:
     void SetDataSwitches(uint8_t value);
     void SetAddressSwitches(uint16_t value);
 
-    inline void DriveBus();
-    inline void SampleBus();
+    void DriveBus() { DriveBus(Bus, CPU); }
+    void SampleBus() { SampleBus(Bus, CPU); }
+    inline void DriveBus(BusRecord& Bus, const CCPU& CPU);
+    inline void SampleBus(BusRecord& Bus, CCPU& CPU);
     void UpdateLamps();
     void ShowBusLamps(uint8_t data, uint16_t address);
     void InitialState();
@@ -115,7 +117,7 @@ private:
     void StopAtAddress();
 };
 
-inline void CPanel::DriveBus()
+inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 {
     if (Bus.ReqSpace == bus::IO) ShowCapturedAddress = false;
     if (CPU.BUSAK && AccessPending) {
@@ -129,7 +131,7 @@ inline void CPanel::DriveBus()
     Bus.Space = Bus.ReqSpace;
 }
 
-inline void CPanel::SampleBus()
+inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
 {
     if (CPU.BUSAK && AccessPending) {                       // a direct-access cycle ends
         CapturedData = Bus.Data;

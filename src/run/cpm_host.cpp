@@ -31,10 +31,11 @@ void CCpmHost::ServeBdos(const std::function<void(char)>& out)
 CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(char)>& out)
 {
     TResult r;
-    CCPU& cpu = M.CPU;
+    CMachine& m = M;
+    CCPU& cpu = m.CPU;
     const uint64_t instructions0 = cpu.Instructions;
     while (r.Cycles < maxCycles) {
-        M.BusCycle();
+        m.BusCycle();
         ++r.Cycles;
         if (cpu.StepIndex != -1) continue;       // inside an instruction
         if (cpu.PC == Bdos) ServeBdos(out);

@@ -1,0 +1,79 @@
+// Speed of the bus cycle: the 8080 exercisers run whole, and a plain loop.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "run/cpm_host.h"
+
+namespace {
+
+std::string SharedDir()
+{
+    const char* env = std::getenv("ZORVAN_SHARED");
+    return env && *env ? env : ZORVAN_SHARED_DEFAULT;
+}
+
+std::vector<uint8_t> ReadProgram(const std::string& name)
+{
+    std::ifstream f(SharedDir() + "/cpu-tests/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// One whole run of a CP/M exerciser per iteration.
+void Exerciser(benchmark::State& state, const char* name)
+{
+    const auto program = ReadProgram(name);
+    if (program.empty()) {
+        state.SkipWithError("the 8080 exercisers are not at ../shared/cpu-tests");
+        return;
+    }
+    uint64_t cycles = 0, instructions = 0;
+    for (auto _ : state) {
+        CMachine m;
+        CCpmHost host(m);
+        host.Prepare(program);
+        std::string out;
+        const auto r = host.Run(UINT64_MAX, [&](char c) { out += c; });
+        if (!r.Finished) state.SkipWithError("the program did not finish");
+        cycles += r.Cycles;
+        instructions += r.Instructions;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bus_cycles/s"] = benchmark::Counter(double(cycles), benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] = benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(Exerciser, CPUTEST, "CPUTEST.COM")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Exerciser, TST8080, "TST8080.COM")->Unit(benchmark::kMicrosecond);
+
+// The machine's own batch loop on a small program that touches memory and the stack.
+void BatchLoop(benchmark::State& state)
+{
+    CMachine m;
+    static const uint8_t program[] = {
+        0x31, 0x00, 0x30,   // LXI SP,3000h
+        0x21, 0x00, 0x20,   // LXI H,2000h
+        0x7E,               // loop: MOV A,M
+        0x3C,               // INR A
+        0x77,               // MOV M,A
+        0x23,               // INX H
+        0xE5,               // PUSH H
+        0xE1,               // POP H
+        0xC3, 0x06, 0x11,   // JMP loop
+    };
+    std::copy(std::begin(program), std::end(program), m.Memory.Ram.begin() + 0x1100);
+    m.CPU.PC = 0x1100;
+    const int batch = int(state.range(0));
+    for (auto _ : state) m.RunBusCycles(batch);
+    state.counters["bus_cycles/s"] =
+        benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BatchLoop)->Arg(1999)->Arg(20000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
