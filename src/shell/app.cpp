@@ -1,0 +1,72 @@
+#include "shell/app.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "core/data_folder.h"
+#include "panel/cpu_state_form.h"
+#include "panel/pku_form.h"
+#include "shell/about_form.h"
+#include "shell/dump_form.h"
+#include "shell/help_form.h"
+#include "shell/main_form.h"
+#include "shell/setup_form.h"
+#include "shell/splash_form.h"
+#include "terminal/keyboard_form.h"
+#include "terminal/terminal_form.h"
+
+void CreateForms(CMachine& m, TForms& f)
+{
+    f.MainForm = new TMainForm(m, f);
+    f.SetupForm = new TSetupForm(m, f);
+    const QRect main = f.MainForm->frameGeometry();
+
+    f.TerminalForm = new TTerminalForm(m, f);
+    f.TerminalForm->move(main.left(), main.top() + main.height());
+    f.TerminalForm->show();
+
+    f.PKUForm = new TPKUForm(m, f);
+    f.PKUForm->move(f.TerminalForm->x() + f.TerminalForm->width(), f.TerminalForm->y());
+    f.PKUForm->show();
+
+    f.KeyboardForm = new TKeyboardForm(m, f);
+    f.KeyboardForm->move(f.TerminalForm->x(), f.TerminalForm->y() + f.TerminalForm->height());
+    f.KeyboardForm->show();
+
+    f.CPUStateForm = new TCPUStateForm(m, f);
+    f.CPUStateForm->move(f.PKUForm->x(), f.KeyboardForm->y());
+
+    f.DumpForm = new TDumpForm(m, f);
+    f.AboutForm = new TAboutForm(m, f);
+    f.HelpForm = new THelpForm(m, f);
+}
+
+void DestroyForms(TForms& f)
+{
+    delete f.HelpForm;
+    delete f.AboutForm;
+    delete f.DumpForm;
+    delete f.CPUStateForm;
+    delete f.KeyboardForm;
+    delete f.PKUForm;
+    delete f.TerminalForm;
+    delete f.SetupForm;
+    delete f.MainForm;
+    delete f.SplashForm;
+    f = TForms{};
+}
+
+std::string ChooseDataFolder(const std::string& programDir)
+{
+    // A "bin" of the working directory that lacks the ROM image (a user's
+    // own ~/bin, say) gives way to the installed folder.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> candidates;
+    if (std::string here = FindDataFolder("."); !here.empty()) candidates.push_back(here);
+    for (const fs::path& p : {fs::path(programDir) / "bin", fs::path(programDir) / ".." / "share" / "zorvan" / "bin"})
+        if (fs::is_directory(p, ec)) candidates.push_back(fs::weakly_canonical(p, ec).string());
+    for (const std::string& c : candidates)
+        if (!FindDataFile(c, "ZORVAN.rom").empty()) return c;
+    return candidates.empty() ? std::string() : candidates.front();
+}

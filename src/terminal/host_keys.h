@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+class CMachine;
+
+// The host keyboard: Windows virtual-key codes of a US layout, one table
+// from a key to what it does to the terminal keyboard.
+namespace HostKeys {
+
+enum class TAction : uint8_t {
+    Send,        // the code of the register (and Shift); 0 sends nothing
+    EscLetter,   // ESC, then the letter in Lat
+    Enter,       // 0x0A in АР mode, 0x0D otherwise
+    Shift,       // left "СПС" down
+    Ctrl,        // "УС" down
+    CapsLock,    // РУС/ЛАТ
+    ModePD,
+    ModeAR,
+    ModeKR,
+    ScrollLock,  // the terminal's scroll mode
+};
+
+struct TEntry {
+    uint8_t Vk;
+    TAction Action;
+    uint8_t Shown;       // on-screen key shown pressed while held (0: none)
+    uint8_t Lat, LatShift;
+    uint8_t Rus, RusShift;
+};
+
+// The entry of a virtual-key code; nullptr for a key that sends its own code.
+const TEntry* Find(uint8_t vk);
+const TEntry* TableBegin();
+const TEntry* TableEnd();
+
+// KOI-7 codes of the Cyrillic letters on the Latin letter keys A..Z (ЙЦУКЕН).
+extern const std::array<uint8_t, 26> RussianKeyTable;
+
+// One press (also the host's auto-repeat) and one release of a key.
+void KeyDown(CMachine& machine, uint8_t vk);
+void KeyUp(CMachine& machine, uint8_t vk);
+
+// The virtual-key code of a physical key from its X11 key code (evdev + 8),
+// as on a US layout whatever layout is active; 0 when it has none.
+uint8_t VirtualKeyFromX11(uint32_t keycode);
+
+}  // namespace HostKeys
