@@ -43,3 +43,51 @@ void CCPU::ReportUnknownStep()
 {
     if (Hooks.ModalMessage) Hooks.ModalMessage("  Unreleased Step found  ", "CCPU::DoStep");
 }
+
+const std::array<CCPU::TStepFn, 256 * 6> CCPU::BeginTable = MakeBeginTable(std::make_index_sequence<256 * 6>{});
+const std::array<CCPU::TStepFn, 256 * 6> CCPU::ReadTable = MakeReadTable(std::make_index_sequence<256 * 6>{});
+const std::array<CCPU::TStepFn, 256 * 7> CCPU::RunTable = MakeRunTable(std::make_index_sequence<256 * 7>{});
+
+void CCPU::GenericBegin(CCPU& c, BusRecord& Bus)
+{
+    if (c.StepIndex < 0 || c.StepIndex >= 6) { c.StepIndex = -1; return; }
+    const MicroStep& s = Microprogram[c.CR][c.StepIndex];
+    c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
+    if (IsAddressCode(c.StepSrc)) {
+        c.BusDir = bus::Read; c.BusSpace = bus::Memory;
+        Bus.Address = c.CycleAddress(c.StepSrc);
+    } else if (IsAddressCode(c.StepDst)) {
+        c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = &c.DataBuf;
+        c.DoStep(Bus);
+        c.BusDir = bus::Write; c.BusSpace = bus::Memory;
+        Bus.Address = c.CycleAddress(c.StepDst);
+        Bus.Data = c.DataBuf;
+    } else if (c.StepType == step::In) {
+        c.BusDir = bus::Read; c.BusSpace = bus::IO;
+        Bus.Address = uint16_t(*c.Refs[c.StepSrc] * 0x0101);
+    } else if (c.StepType == step::Out) {
+        c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = &c.DataBuf;
+        c.DoStep(Bus);
+        c.BusDir = bus::Write; c.BusSpace = bus::IO;
+        Bus.Address = uint16_t(*c.Refs[c.StepDst] * 0x0101);
+        Bus.Data = c.DataBuf;
+    } else {
+        c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = c.Refs[c.StepDst];
+        c.DoStep(Bus);
+    }
+}
+
+void CCPU::GenericInternal(CCPU& c, BusRecord& Bus)
+{
+    for (;;) {
+        if (c.StepIndex < 0 || c.StepIndex >= 6) { c.StepIndex = -1; return; }
+        const MicroStep& s = Microprogram[c.CR][c.StepIndex];
+        if (s.Type == step::End) { c.StepIndex = -1; return; }
+        if (s.Internal != 1) return;
+        c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
+        if (c.StepType != step::Restart && c.StepType != step::Condition) {
+            c.DstRef = c.Refs[c.StepDst]; c.SrcRef = c.Refs[c.StepSrc];
+        }
+        c.DoStep(Bus);
+    }
+}

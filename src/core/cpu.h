@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "core/bus.h"
 #include "core/hooks.h"
@@ -37,9 +39,10 @@ public:
     CCPU& operator=(const CCPU&) = delete;
 
     void Reset();
+    // Bits 5, 3 and 1 of F are no storage: they read 0, 0 and 1 (the flag
+    // bytes Flag5, Flag3, Flag1 keep those values from construction and unpack).
     void PackFlags()
     {
-        Flag5 = 0; Flag3 = 0; Flag1 = 1;
         F = uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY);
     }
     void UnpackFlags()
@@ -84,7 +87,7 @@ public:
     // known member of one object the compiler keeps the whole cycle tight.
     inline void BeginCycle(BusRecord& Bus);
     inline void EndCycle(BusRecord& Bus);
-    [[gnu::always_inline]] inline void DoStep(BusRecord& Bus);
+    inline void DoStep(BusRecord& Bus);
 
 private:
     BusRecord& Bus;
@@ -96,29 +99,273 @@ private:
     void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(~std::popcount(d) & 1); }
     void ReportNoInstruction();
     void ReportUnknownStep();
+
+    // What a micro-step of type T does to d and s.
+    template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
+    // The byte an operand code stands for, resolved at compile time.
+    template <uint8_t Code> [[gnu::always_inline]] inline uint8_t& Operand(BusRecord& Bus);
+
+    // The microprogram compiled: for each opcode and step index, the work of
+    // BeginCycle, of a completed read, and of the internal steps that follow,
+    // each instantiated from the table entry. Same effects as the general
+    // executor, without deciding at run time what the table already says.
+    using TStepFn = void (*)(CCPU&, BusRecord&);
+    template <uint8_t Op, int Idx> static void BeginStep(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> static void ReadDone(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> static void RunFrom(CCPU& c, BusRecord& Bus);
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeBeginTable(std::index_sequence<I...>)
+    { return {{&BeginStep<uint8_t(I / 6), int(I % 6)>...}}; }
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeReadTable(std::index_sequence<I...>)
+    { return {{&ReadDone<uint8_t(I / 6), int(I % 6)>...}}; }
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>)
+    { return {{&RunFrom<uint8_t(I / 7), int(I % 7)>...}}; }
+    static const std::array<TStepFn, 256 * 6> BeginTable;
+    static const std::array<TStepFn, 256 * 6> ReadTable;
+    static const std::array<TStepFn, 256 * 7> RunTable;
+    // The steps as the table says, decided at run time (states the compiled tables never reach).
+    static void GenericBegin(CCPU& c, BusRecord& Bus);
+    static void GenericInternal(CCPU& c, BusRecord& Bus);
 };
 
+template <uint8_t Code>
+inline uint8_t& CCPU::Operand(BusRecord& Bus)
+{
+    constexpr int hi = std::endian::native == std::endian::little ? 1 : 0;
+    if constexpr (Code == code::None) return NoOperand;
+    else if constexpr (Code == code::A) return A;
+    else if constexpr (Code == code::F) return F;
+    else if constexpr (Code == code::B) return B;
+    else if constexpr (Code == code::C) return C;
+    else if constexpr (Code == code::D) return D;
+    else if constexpr (Code == code::E) return E;
+    else if constexpr (Code == code::H) return H;
+    else if constexpr (Code == code::L) return L;
+    else if constexpr (Code == code::SPH) return reinterpret_cast<uint8_t*>(&SP)[hi];
+    else if constexpr (Code == code::SPL) return reinterpret_cast<uint8_t*>(&SP)[1 - hi];
+    else if constexpr (Code == code::PCH) return reinterpret_cast<uint8_t*>(&PC)[hi];
+    else if constexpr (Code == code::PCL) return reinterpret_cast<uint8_t*>(&PC)[1 - hi];
+    else if constexpr (Code == code::CR) return CR;
+    else if constexpr (Code == code::Z) return Z;
+    else if constexpr (Code == code::W) return W;
+    else if constexpr (Code == code::BusData) return Bus.Data;
+    else return DataBuf;
+}
+
+template <uint8_t T>
+inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
+{
+    using namespace step;
+    if constexpr (T == Fetch) { d = s; ++PC; }
+    else if constexpr (T == Move || T == Out || T == In) d = s;
+    else if constexpr (T == Inr) { ++d; FlagAC = (d & 0x0F) == 0; SetZSP(d); PackFlags(); }
+    else if constexpr (T == IncHigh) d = uint8_t(d + TmpCarry);
+    else if constexpr (T == Dcr) { --d; FlagAC = (d & 0x0F) != 0x0F; SetZSP(d); PackFlags(); }
+    else if constexpr (T == DecHigh) d = uint8_t(d - TmpCarry);
+    else if constexpr (T == Add) {
+        const unsigned r = d + s;
+        FlagAC = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
+        FlagCY = r >= 0x100;
+        d = uint8_t(r); SetZSP(d); PackFlags();
+    } else if constexpr (T == Adc) {
+        const unsigned r = d + s + FlagCY;
+        FlagAC = ((d & 0x0F) + (s & 0x0F) + FlagCY) >= 0x10;
+        TmpCarry = r >= 0x100;
+        d = uint8_t(r); FlagCY = TmpCarry; SetZSP(d); PackFlags();
+    } else if constexpr (T == Sub) {       // the chip adds the complement: AC is the carry out of bit 3
+        FlagAC = (d & 0x0F) >= (s & 0x0F);
+        FlagCY = d < s;
+        d = uint8_t(d - s); SetZSP(d); PackFlags();
+    } else if constexpr (T == Sbb) {
+        FlagAC = int(d & 0x0F) - int(s & 0x0F) - FlagCY >= 0;
+        TmpCarry = unsigned(s) + FlagCY > d;
+        d = uint8_t(d - s - FlagCY); FlagCY = TmpCarry; SetZSP(d); PackFlags();
+    } else if constexpr (T == Ana) { FlagAC = ((d | s) >> 3) & 1; d &= s; FlagCY = 0; SetZSP(d); PackFlags(); }
+    else if constexpr (T == Ora) { d |= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); }
+    else if constexpr (T == Xra) { d ^= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); }
+    else if constexpr (T == Cmp) {
+        FlagAC = (d & 0x0F) >= (s & 0x0F);
+        FlagCY = d < s;
+        SetZSP(uint8_t(d - s)); PackFlags();
+    } else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
+    else if constexpr (T == Pop) { d = s; ++SP; STACK = 1; UnpackFlags(); }
+    else if constexpr (T == Rlc) { FlagCY = d >> 7; d = uint8_t(d << 1 | FlagCY); PackFlags(); }
+    else if constexpr (T == Rrc) { FlagCY = d & 1; d = uint8_t(d >> 1 | FlagCY << 7); PackFlags(); }
+    else if constexpr (T == Ral) { TmpCarry = FlagCY; FlagCY = d >> 7; d = uint8_t(d << 1 | TmpCarry); PackFlags(); }
+    else if constexpr (T == Rar) { TmpCarry = FlagCY; FlagCY = d & 1; d = uint8_t(d >> 1 | TmpCarry << 7); PackFlags(); }
+    else if constexpr (T == Daa) {
+        uint8_t fix = 0;
+        const uint8_t lo = d & 0x0F, hi = d >> 4;
+        if (FlagAC || lo > 9) fix = 0x06;
+        if (FlagCY || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; FlagCY = 1; }
+        FlagAC = (lo + (fix & 0x0F)) >= 0x10;
+        d = uint8_t(d + fix); SetZSP(d); PackFlags();
+    } else if constexpr (T == Cma) d = uint8_t(~d);
+    else if constexpr (T == Stc) { FlagCY = 1; PackFlags(); }
+    else if constexpr (T == Cmc) { FlagCY ^= 1; PackFlags(); }
+    else if constexpr (T == Hlt) {
+        if (!(IFF && INTRQ)) --StepIndex;       // the same step again next bus cycle
+        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
+    } else if constexpr (T == Di) IFF = 0;
+    else if constexpr (T == Ei) IFF = 1;
+    else if constexpr (T == JumpWZ) PC = uint16_t(W << 8 | Z);
+    else if constexpr (T == Pchl) PC = uint16_t(H << 8 | L);
+    else if constexpr (T == Sphl) SP = uint16_t(H << 8 | L);
+    else if constexpr (T == HLFromWZ) { H = W; L = Z; }
+    else if constexpr (T == Xchg) { W = H; Z = L; H = D; L = E; D = W; E = Z; }
+    else if constexpr (T == Restart) PC = StepDst;
+    else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
+    else if constexpr (T == IncLow) { ++d; TmpCarry = d == 0; }
+    else if constexpr (T == DecLow) { --d; TmpCarry = d == 0xFF; }
+    else if constexpr (T == DadLow) { FlagCY = d + s >= 0x100; d = uint8_t(d + s); }
+    else if constexpr (T == DadHigh) {
+        const unsigned r = d + s + FlagCY;
+        TmpCarry = r >= 0x100;
+        d = uint8_t(r); FlagCY = TmpCarry; PackFlags();
+    } else if constexpr (T == NoInstruction) ReportNoInstruction();
+    else ReportUnknownStep();
+}
+
+#define ZORVAN_STEP_TYPES(X) \
+    X(Fetch) X(Move) X(Inr) X(IncHigh) X(Dcr) X(DecHigh) X(Add) X(Adc) X(Sub) X(Sbb) \
+    X(Ana) X(Ora) X(Xra) X(Cmp) X(Push) X(Pop) X(Rlc) X(Rrc) X(Ral) X(Rar) X(Daa) X(Cma) \
+    X(Stc) X(Cmc) X(Hlt) X(Di) X(Ei) X(JumpWZ) X(Pchl) X(Sphl) X(HLFromWZ) X(Xchg) X(Restart) \
+    X(Condition) X(IncLow) X(DecLow) X(Out) X(In) X(DadLow) X(DadHigh) X(NoInstruction)
+
+// The general executor: the step held in StepType, DstRef and SrcRef.
+inline void CCPU::DoStep(BusRecord& Bus)
+{
+    ++StepIndex;
+    uint8_t& d = *DstRef;
+    const uint8_t s = *SrcRef;
+    switch (StepType) {
+#define ZORVAN_STEP_CASE(t) case step::t: Exec<step::t>(d, s, Bus); break;
+    ZORVAN_STEP_TYPES(ZORVAN_STEP_CASE)
+#undef ZORVAN_STEP_CASE
+    default: ReportUnknownStep(); break;
+    }
+}
+
+template <uint8_t Op, int Idx>
+void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
+{
+    constexpr MicroStep s = Microprogram[Op][Idx];
+    c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
+    if constexpr (s.Type == step::End) {
+        c.BusDir = c.BusSpace = bus::None;
+        Bus.Address = 0xFFFF;
+        GenericBegin(c, Bus);
+    } else if constexpr (IsAddressCode(s.Src)) {               // memory read, completed in EndCycle
+        c.BusDir = bus::Read; c.BusSpace = bus::Memory;
+        Bus.Address = c.CycleAddress(s.Src);
+    } else if constexpr (IsAddressCode(s.Dst)) {               // memory write
+        uint8_t& src = c.Operand<s.Src>(Bus);
+        c.SrcRef = &src; c.DstRef = &c.DataBuf;
+        ++c.StepIndex;
+        c.Exec<s.Type>(c.DataBuf, src, Bus);
+        c.BusDir = bus::Write; c.BusSpace = bus::Memory;
+        Bus.Address = c.CycleAddress(s.Dst);                    // after the step: a push writes at the new SP
+        Bus.Data = c.DataBuf;
+    } else if constexpr (s.Type == step::In) {
+        c.BusDir = bus::Read; c.BusSpace = bus::IO;
+        Bus.Address = uint16_t(c.Operand<s.Src>(Bus) * 0x0101);
+    } else if constexpr (s.Type == step::Out) {
+        uint8_t& src = c.Operand<s.Src>(Bus);
+        c.SrcRef = &src; c.DstRef = &c.DataBuf;
+        ++c.StepIndex;
+        c.Exec<s.Type>(c.DataBuf, src, Bus);
+        c.BusDir = bus::Write; c.BusSpace = bus::IO;
+        Bus.Address = uint16_t(c.Operand<s.Dst>(Bus) * 0x0101);
+        Bus.Data = c.DataBuf;
+    } else {                                                   // internal step with a cycle of its own
+        c.BusDir = c.BusSpace = bus::None;
+        Bus.Address = 0xFFFF;
+        uint8_t& dst = c.Operand<s.Dst>(Bus);
+        uint8_t& src = c.Operand<s.Src>(Bus);
+        c.SrcRef = &src; c.DstRef = &dst;
+        ++c.StepIndex;
+        c.Exec<s.Type>(dst, src, Bus);
+    }
+}
+
+template <uint8_t Op, int Idx>
+void CCPU::ReadDone(CCPU& c, BusRecord& Bus)
+{
+    constexpr MicroStep s = Microprogram[Op][Idx];
+    if constexpr (!IsAddressCode(s.Src) && s.Type != step::In) {
+        // Not a read step: only the general path can say what to do.
+        c.DataBuf = Bus.Data;
+        c.DstRef = c.Refs[c.StepDst]; c.SrcRef = &c.DataBuf;
+        c.DoStep(Bus);
+        GenericInternal(c, Bus);
+    } else {
+        c.DataBuf = Bus.Data;
+        uint8_t& dst = c.Operand<s.Dst>(Bus);
+        c.DstRef = &dst; c.SrcRef = &c.DataBuf;
+        ++c.StepIndex;
+        c.Exec<s.Type>(dst, c.DataBuf, Bus);
+        RunFrom<Op, Idx + 1>(c, Bus);
+    }
+}
+
+template <uint8_t Op, int Idx>
+void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
+{
+    if constexpr (Idx >= 6) {
+        c.StepIndex = -1;
+    } else {
+        constexpr MicroStep s = Microprogram[Op][Idx];
+        if constexpr (s.Type == step::End) {
+            c.StepIndex = -1;                                  // the instruction is complete
+        } else if constexpr (s.Internal == 1) {
+            c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
+            uint8_t& dst = c.Operand<s.Dst>(Bus);
+            uint8_t& src = c.Operand<s.Src>(Bus);
+            if constexpr (s.Type != step::Restart && s.Type != step::Condition) {
+                c.DstRef = &dst; c.SrcRef = &src;
+            }
+            ++c.StepIndex;
+            c.Exec<s.Type>(dst, src, Bus);
+            if constexpr (s.Type == step::Condition) {
+                if (c.StepIndex == -1) return;                 // condition false: done
+            }
+            RunFrom<Op, Idx + 1>(c, Bus);
+        }
+        // otherwise the step needs a bus cycle of its own: the next BeginCycle starts it
+    }
+}
+
+// Each path stores what the cycle leaves on the lines once: no transfer is
+// BusDir = BusSpace = 0xFF with Bus.Address = FFFFh, M1 is 1 only for fetches.
 inline void CCPU::BeginCycle(BusRecord& Bus)
 {
     CycleDone = 0;
-    BusDir = BusSpace = bus::None;
-    M1 = 0;
-    STACK = 0;
-    Bus.Address = 0xFFFF;
+    if (STACK) STACK = 0;
     if (INTE) {                     // interrupt acknowledge: the opcode is on the data bus
+        BusDir = BusSpace = bus::None;
+        Bus.Address = 0xFFFF;
         INTE = 0; IFF = 0; M1 = 1; HALT = 0;
         CR = Bus.Data;
         StepIndex = 0;
         return;
     }
     Bus.Data = 0xFF;
-    if (RESET) { Reset(); return; }
-    BUSAK = BUSRQ && !GrantInhibit;
-    if (BUSAK) return;
-    if (WAIT && !StepPulse) return;
-    HALT = 0;
+    if (RESET | BUSRQ | WAIT) {
+        if (RESET) { M1 = 0; Reset(); return; }
+        BUSAK = BUSRQ && !GrantInhibit;
+        if (BUSAK || (WAIT && !StepPulse)) {
+            BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
+            return;
+        }
+    } else if (BUSAK) {
+        BUSAK = 0;
+    }
+    if (HALT) HALT = 0;
     if (StepIndex == -1) {                              // instruction boundary
-        if (INTRQ && IFF) { INTE = 1; return; }
+        if (INTRQ && IFF) {
+            BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
+            INTE = 1;
+            return;
+        }
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
@@ -126,148 +373,41 @@ inline void CCPU::BeginCycle(BusRecord& Bus)
         Bus.Address = PC;
         return;
     }
-    const MicroStep& s = Microprogram[CR][StepIndex];
-    StepType = s.Type; StepDst = s.Dst; StepSrc = s.Src;
-    if (IsAddressCode(StepSrc)) {                       // memory read, completed in EndCycle
-        BusDir = bus::Read; BusSpace = bus::Memory;
-        Bus.Address = CycleAddress(StepSrc);
-    } else if (IsAddressCode(StepDst)) {                // memory write
-        SrcRef = Refs[StepSrc]; DstRef = &DataBuf;
-        DoStep(Bus);
-        BusDir = bus::Write; BusSpace = bus::Memory;
-        Bus.Address = CycleAddress(StepDst);
-        Bus.Data = DataBuf;
-    } else if (StepType == step::In) {
-        BusDir = bus::Read; BusSpace = bus::IO;
-        Bus.Address = uint16_t(*Refs[StepSrc] * 0x0101);
-    } else if (StepType == step::Out) {
-        SrcRef = Refs[StepSrc]; DstRef = &DataBuf;
-        DoStep(Bus);
-        BusDir = bus::Write; BusSpace = bus::IO;
-        Bus.Address = uint16_t(*Refs[StepDst] * 0x0101);
-        Bus.Data = DataBuf;
-    } else {                                            // internal step with a cycle of its own
-        SrcRef = Refs[StepSrc]; DstRef = Refs[StepDst];
-        DoStep(Bus);
+    M1 = 0;
+    if (uint8_t(StepIndex) < 6) {
+        BeginTable[CR * 6 + StepIndex](*this, Bus);
+    } else {
+        BusDir = BusSpace = bus::None; Bus.Address = 0xFFFF;
+        GenericBegin(*this, Bus);
     }
 }
 
 inline void CCPU::EndCycle(BusRecord& Bus)
 {
-    if ((WAIT && !StepPulse) || INTE) return;
-    StepPulse = 0;
-    CycleDone = 1;
-    if (BUSAK) return;
-    uint8_t op = CR;
+    if (WAIT | INTE | BUSAK | StepPulse) {
+        if ((WAIT && !StepPulse) || INTE) return;
+        StepPulse = 0;
+        CycleDone = 1;
+        if (BUSAK) return;
+    } else {
+        CycleDone = 1;
+    }
     if (BusDir == bus::Read && StepSrc != code::BusData) {
-        DataBuf = Bus.Data;
-        DstRef = Refs[StepDst]; SrcRef = &DataBuf;
-        if (M1) {                                                   // the opcode fetch
-            op = DataBuf; CR = op; ++PC; StepIndex = 0;
+        if (M1) {                                       // the opcode fetch
+            const uint8_t op = Bus.Data;
+            DataBuf = op; CR = op; ++PC; StepIndex = 0;
+            DstRef = &CR; SrcRef = &DataBuf;
+            RunTable[op * 7](*this, Bus);
+        } else if (uint8_t(StepIndex) < 6) {
+            ReadTable[CR * 6 + StepIndex](*this, Bus);
         } else {
+            DataBuf = Bus.Data;
+            DstRef = Refs[StepDst]; SrcRef = &DataBuf;
             DoStep(Bus);
+            GenericInternal(*this, Bus);
         }
+        return;
     }
-    for (;;) {      // no micro-step writes CR, so op stays the opcode
-        if (StepIndex < 0 || StepIndex >= 6) { StepIndex = -1; return; }
-        const MicroStep& s = Microprogram[op][StepIndex];
-        if (s.Type == step::End) { StepIndex = -1; return; }
-        if (s.Internal != 1) return;
-        StepType = s.Type; StepDst = s.Dst; StepSrc = s.Src;
-        if (StepType != step::Restart && StepType != step::Condition) {
-            DstRef = Refs[StepDst]; SrcRef = Refs[StepSrc];
-        }
-        DoStep(Bus);
-    }
-}
-
-inline void CCPU::DoStep(BusRecord& Bus)
-{
-    ++StepIndex;
-    uint8_t& d = *DstRef;
-    const uint8_t s = *SrcRef;
-    switch (StepType) {
-    case step::Fetch: d = s; ++PC; break;
-    case step::Move: d = s; break;
-    case step::Inr: ++d; FlagAC = (d & 0x0F) == 0; SetZSP(d); PackFlags(); break;
-    case step::IncHigh: d = uint8_t(d + TmpCarry); break;
-    case step::Dcr: --d; FlagAC = (d & 0x0F) != 0x0F; SetZSP(d); PackFlags(); break;
-    case step::DecHigh: d = uint8_t(d - TmpCarry); break;
-    case step::Add: {
-        const unsigned r = d + s;
-        FlagAC = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
-        FlagCY = r >= 0x100;
-        d = uint8_t(r); SetZSP(d); PackFlags();
-        break;
-    }
-    case step::Adc: {
-        const unsigned r = d + s + FlagCY;
-        FlagAC = ((d & 0x0F) + (s & 0x0F) + FlagCY) >= 0x10;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); FlagCY = TmpCarry; SetZSP(d); PackFlags();
-        break;
-    }
-    case step::Sub:             // the chip adds the complement: AC is the carry out of bit 3
-        FlagAC = (d & 0x0F) >= (s & 0x0F);
-        FlagCY = d < s;
-        d = uint8_t(d - s); SetZSP(d); PackFlags();
-        break;
-    case step::Sbb:
-        FlagAC = int(d & 0x0F) - int(s & 0x0F) - FlagCY >= 0;
-        TmpCarry = unsigned(s) + FlagCY > d;
-        d = uint8_t(d - s - FlagCY); FlagCY = TmpCarry; SetZSP(d); PackFlags();
-        break;
-    case step::Ana: FlagAC = ((d | s) >> 3) & 1; d &= s; FlagCY = 0; SetZSP(d); PackFlags(); break;
-    case step::Ora: d |= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); break;
-    case step::Xra: d ^= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); break;
-    case step::Cmp:
-        FlagAC = (d & 0x0F) >= (s & 0x0F);
-        FlagCY = d < s;
-        SetZSP(uint8_t(d - s)); PackFlags();
-        break;
-    case step::Push: d = s; --SP; STACK = 1; break;
-    case step::Pop: d = s; ++SP; STACK = 1; UnpackFlags(); break;
-    case step::Rlc: FlagCY = d >> 7; d = uint8_t(d << 1 | FlagCY); PackFlags(); break;
-    case step::Rrc: FlagCY = d & 1; d = uint8_t(d >> 1 | FlagCY << 7); PackFlags(); break;
-    case step::Ral: TmpCarry = FlagCY; FlagCY = d >> 7; d = uint8_t(d << 1 | TmpCarry); PackFlags(); break;
-    case step::Rar: TmpCarry = FlagCY; FlagCY = d & 1; d = uint8_t(d >> 1 | TmpCarry << 7); PackFlags(); break;
-    case step::Daa: {
-        uint8_t fix = 0;
-        const uint8_t lo = d & 0x0F, hi = d >> 4;
-        if (FlagAC || lo > 9) fix = 0x06;
-        if (FlagCY || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; FlagCY = 1; }
-        FlagAC = (lo + (fix & 0x0F)) >= 0x10;
-        d = uint8_t(d + fix); SetZSP(d); PackFlags();
-        break;
-    }
-    case step::Cma: d = uint8_t(~d); break;
-    case step::Stc: FlagCY = 1; PackFlags(); break;
-    case step::Cmc: FlagCY ^= 1; PackFlags(); break;
-    case step::Hlt:
-        if (!(IFF && INTRQ)) --StepIndex;
-        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
-        break;
-    case step::Di: IFF = 0; break;
-    case step::Ei: IFF = 1; break;
-    case step::JumpWZ: PC = uint16_t(W << 8 | Z); break;
-    case step::Pchl: PC = uint16_t(H << 8 | L); break;
-    case step::Sphl: SP = uint16_t(H << 8 | L); break;
-    case step::HLFromWZ: H = W; L = Z; break;
-    case step::Xchg: W = H; Z = L; H = D; L = E; D = W; E = Z; break;
-    case step::Restart: PC = StepDst; break;
-    case step::Condition: if (!TestCondition(StepDst)) StepIndex = -1; break;
-    case step::IncLow: ++d; TmpCarry = d == 0; break;
-    case step::DecLow: --d; TmpCarry = d == 0xFF; break;
-    case step::Out: d = s; break;
-    case step::In: d = s; break;
-    case step::DadLow: FlagCY = d + s >= 0x100; d = uint8_t(d + s); break;
-    case step::DadHigh: {
-        const unsigned r = d + s + FlagCY;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); FlagCY = TmpCarry; PackFlags();
-        break;
-    }
-    case step::NoInstruction: ReportNoInstruction(); break;
-    default: ReportUnknownStep(); break;
-    }
+    if (uint8_t(StepIndex) < 6) RunTable[CR * 7 + StepIndex](*this, Bus);
+    else StepIndex = -1;
 }

@@ -31,6 +31,10 @@ public:
     void BusCycle() { BusCycle(Bus, CPU, Timer); }
     void BusCycle(BusRecord& Bus, CCPU& CPU, const CTimer& Timer)
     {
+        if (!(ForcedPending | CPU.INTE | Timer.Out)) {     // nothing to do but keep the line low
+            if (CPU.INTRQ) CPU.INTRQ = 0;
+            return;
+        }
         if (ForcedPending && CPU.M1) {          // replace the fetch
             Bus.Data = RstOpcode();
             CPU.BusSpace = bus::None;

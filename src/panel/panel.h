@@ -119,7 +119,7 @@ private:
 
 inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 {
-    if (Bus.ReqSpace == bus::IO) ShowCapturedAddress = false;
+    if (ShowCapturedAddress && Bus.ReqSpace == bus::IO) ShowCapturedAddress = false;
     if (CPU.BUSAK && AccessPending) {
         if (Switch[SBC2]) { Bus.Dir = bus::Write; Bus.Data = DataSwitches(); }
         else Bus.Dir = bus::Read;
@@ -133,6 +133,7 @@ inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 
 inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
 {
+    if (!((CPU.BUSAK & AccessPending) | CommandActive | ShowCapturedData | Switch[SBB0])) return;   // idle panel
     if (CPU.BUSAK && AccessPending) {                       // a direct-access cycle ends
         CapturedData = Bus.Data;
         CapturedAddress = Bus.Address;
@@ -143,8 +144,7 @@ inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
         return;
     }
     if (!CommandActive) {
-        if (CommandIndex == 3 && CPU.StepPulse) ShowCapturedData = false;
-        if (!Switch[SBB4]) ShowCapturedData = false;
+        if (ShowCapturedData && ((CommandIndex == 3 && CPU.StepPulse) || !Switch[SBB4])) ShowCapturedData = false;
     } else if (CPU.BusDir == bus::Read && (!CPU.WAIT || CPU.StepPulse)) {   // feed the next byte
         const uint8_t b = CommandBytes[CommandIndex];
         Bus.Data = b;
