@@ -142,9 +142,11 @@ void CTerminal::NewLine()
         } else {
             CursorRow = 23;
             for (int r = FullScroll ? 0 : 16; r < RowCount - 1; ++r) {
+                const int n = RowLength[r + 1];
+                if (n != RowLength[r] || !std::equal(Rows[r].begin(), Rows[r].begin() + n, Rows[r + 1].begin()))
+                    ++Versions[r];          // only a row whose text changes
                 Rows[r] = Rows[r + 1];
-                if (RowLength[r] != 0 || RowLength[r + 1] != 0) ++Versions[r];
-                RowLength[r] = RowLength[r + 1];
+                RowLength[r] = uint8_t(n);
             }
             SetRowEmpty(23);
         }

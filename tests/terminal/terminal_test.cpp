@@ -539,6 +539,24 @@ TEST_F(TerminalTest, RowVersionMovesOnlyForChangedRows)
     EXPECT_EQ(changed(), (std::set<int>{0, 2}));
 }
 
+TEST_F(TerminalTest, ScrollingMovesVersionsOnlyWhereTheTextChanged)
+{
+    // Rows 16..23: "SAME" x 7 then "LAST"; rows 0..15 empty.
+    MoveTo(16, 1);
+    for (int r = 16; r < 23; ++r) Send("SAME\n");
+    Send("LAST");
+    std::array<uint32_t, 24> v{};
+    for (int r = 0; r < 24; ++r) v[r] = t.RowVersion(r);
+    Send("\n");                             // full scroll
+    for (int r = 0; r < 15; ++r) EXPECT_EQ(t.RowVersion(r), v[r]) << "row " << r << " stayed empty";
+    EXPECT_NE(t.RowVersion(15), v[15]);     // empty -> SAME
+    for (int r = 16; r < 22; ++r) EXPECT_EQ(t.RowVersion(r), v[r]) << "row " << r << " still SAME";
+    EXPECT_NE(t.RowVersion(22), v[22]);     // SAME -> LAST
+    EXPECT_NE(t.RowVersion(23), v[23]);     // LAST -> empty
+    EXPECT_EQ(Row(22), "LAST");
+    EXPECT_EQ(Row(15), "SAME");
+}
+
 TEST_F(TerminalTest, ScreenDumpIsWindows1251WithCrLf)
 {
     EXPECT_EQ(t.ScreenDump(), [] { std::string s; for (int i = 0; i < 24; ++i) s += "\r\n"; return s; }());
