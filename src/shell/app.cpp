@@ -1,6 +1,9 @@
 #include "shell/app.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "core/data_folder.h"
@@ -69,4 +72,35 @@ std::string ChooseDataFolder(const std::string& programDir)
     for (const std::string& c : candidates)
         if (!FindDataFile(c, "ZORVAN.rom").empty()) return c;
     return candidates.empty() ? std::string() : candidates.front();
+}
+
+int RunEmulator(const std::string& programDir)
+{
+    TForms forms;
+    forms.SplashForm = new TSplashForm;
+    forms.SplashForm->show();
+    forms.SplashForm->repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName(QStringLiteral("ZORVAN Emulator v3.02"));
+    QApplication::setDesktopFileName(QStringLiteral("zorvan"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    forms.DataFolder = ChooseDataFolder(programDir);
+    const std::string rom = FindDataFile(forms.DataFolder, "ZORVAN.rom");
+    if (rom.empty()) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка инициализации"),
+                        QStringLiteral("Не найден файл дампа ПЗУ - ZORVAN.rom\nЗапуск эмулятора невозможен."),
+                        QMessageBox::Ok);
+        box.exec();
+        DestroyForms(forms);
+        return 0;
+    }
+
+    auto machine = std::make_unique<CMachine>(rom);
+    CreateForms(*machine, forms);
+    forms.MainForm->show();
+    QApplication::exec();
+    DestroyForms(forms);
+    return 0;
 }

@@ -10,3 +10,8 @@ void DestroyForms(TForms& forms);
 // The data folder: "bin" in the working directory (any letter case), else
 // the one installed with the program. Empty when there is none.
 std::string ChooseDataFolder(const std::string& programDir);
+
+// The entry routine after the application object exists: the splash window,
+// the ROM image test (an error box and the end when it is missing), the
+// windows, the event loop. Returns the exit code, 0.
+int RunEmulator(const std::string& programDir);

@@ -161,7 +161,8 @@ bool THelpForm::LoadPage(int i)
     if (i < 0 || i >= 5) return false;
     const QString name = QString::fromUtf8(PageNames[i]) + QStringLiteral(".zvh");
     const std::string found = FindDataFile(Forms.DataFolder, name.toStdString());
-    const QString shown = QStringLiteral("Bin/") + name;
+    const QString folder = Forms.DataFolder.empty() ? QStringLiteral("bin") : QFile::decodeName(Forms.DataFolder.c_str());
+    const QString shown = found.empty() ? folder + QLatin1Char('/') + name : QFile::decodeName(found.c_str());
     QString reason;
     if (found.empty()) {
         reason = QStringLiteral("файл не найден");

@@ -3,19 +3,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
+#include <string>
+#include <sys/stat.h>
 
-#include "core/data_folder.h"
 #include "shell/app.h"
-#include "shell/main_form.h"
-#include "shell/splash_form.h"
 
 namespace {
 
-bool Set(const char* name)
+std::string Env(const char* name)
 {
     const char* v = std::getenv(name);
-    return v && *v;
+    return v ? std::string(v) : std::string();
+}
+
+bool IsSocket(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// An X server to talk to: a local display ":N" needs its socket; a remote one is tried.
+bool X11Reachable()
+{
+    const std::string d = Env("DISPLAY");
+    if (d.empty()) return false;
+    if (d[0] != ':') return true;
+    const size_t dot = d.find('.');
+    const std::string number = d.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
+    return IsSocket("/tmp/.X11-unix/X" + number);
+}
+
+bool WaylandReachable()
+{
+    const std::string w = Env("WAYLAND_DISPLAY");
+    if (w.empty()) return false;
+    if (w[0] == '/') return IsSocket(w);
+    return IsSocket(Env("XDG_RUNTIME_DIR") + "/" + w);
 }
 
 // The application's standard message box for an error that escaped a handler.
@@ -37,42 +60,18 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "zorvan: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                             "the emulator needs a graphical session\n");
+    const bool platformChosen = !Env("QT_QPA_PLATFORM").empty();
+    const bool x11 = X11Reachable();
+    if (!platformChosen && !x11 && !WaylandReachable()) {
+        std::fprintf(stderr, "zorvan: no display to open windows on (DISPLAY and WAYLAND_DISPLAY name none)\n");
         return 0;
     }
     // Binding and snapping frameless windows needs positions that Wayland keeps from programs.
-    if (Set("WAYLAND_DISPLAY") && Set("DISPLAY") && !Set("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!platformChosen && x11 && !Env("WAYLAND_DISPLAY").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+    TApplication app(argc, argv);
     try {
-        TApplication app(argc, argv);
-        TForms forms;
-        forms.SplashForm = new TSplashForm;
-        forms.SplashForm->show();
-        forms.SplashForm->repaint();
-        QApplication::processEvents();
-
-        QApplication::setApplicationName(QStringLiteral("ZORVAN Emulator v3.02"));
-        QApplication::setDesktopFileName(QStringLiteral("zorvan"));
-        QApplication::setQuitOnLastWindowClosed(false);
-
-        forms.DataFolder = ChooseDataFolder(QCoreApplication::applicationDirPath().toStdString());
-        const std::string rom = FindDataFile(forms.DataFolder, "ZORVAN.rom");
-        if (rom.empty()) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка инициализации"),
-                            QStringLiteral("Не найден файл дампа ПЗУ - ZORVAN.rom\nЗапуск эмулятора невозможен."),
-                            QMessageBox::Ok);
-            box.exec();
-            delete forms.SplashForm;
-            return 0;
-        }
-
-        auto machine = std::make_unique<CMachine>(rom);
-        CreateForms(*machine, forms);
-        forms.MainForm->show();
-        app.exec();
-        DestroyForms(forms);
+        return RunEmulator(QCoreApplication::applicationDirPath().toStdString());
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("ZORVAN Emulator v3.02"), QString::fromUtf8(e.what()));
     }

@@ -1,0 +1,207 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include "shell/about_form.h"
+#include "shell/help_form.h"
+#include "shell_fixture.h"
+
+namespace {
+
+class HelpTest : public ShellTest {
+protected:
+    QTemporaryDir Data;
+    THelpForm* H = nullptr;
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Forms.DataFolder = Data.path().toStdString();
+        H = Forms.HelpForm;
+        QTest::keyClick(Main, Qt::Key_F1, Qt::ControlModifier);
+        ASSERT_TRUE(H->isVisible());
+    }
+    void WritePage(const char* name, const QByteArray& bytes)
+    {
+        QFile f(QDir(Data.path()).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList MemoLines() const
+    {
+        QStringList lines;
+        for (QTextBlock b = H->Memo1->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+        return lines;
+    }
+};
+
+TEST_F(HelpTest, PageIsReadAsWindows1251WithEveryLineEnd)
+{
+    const QStringList credit = MemoLines();
+    EXPECT_GT(credit.join(QString()).size(), 20);   // a credit block at first showing
+    // "Описание" in Windows-1251; CR LF, a lone LF and a lone CR each end a line.
+    WritePage("Description.zvh", QByteArray("\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\r\nline 2\nline 3\rlast"));
+    QTest::mouseClick(H->PageLabels[1], Qt::LeftButton);
+    EXPECT_EQ(MemoLines(), (QStringList{"Описание", "line 2", "line 3", "last"}));
+    for (QTextBlock b = H->Memo1->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(HelpTest, PageFileNameIsMatchedWithoutLetterCase)
+{
+    WritePage("VERSION.ZVH", QByteArray("v3.02"));
+    QTest::mouseClick(H->PageLabels[4], Qt::LeftButton);
+    EXPECT_EQ(MemoLines(), QStringList{"v3.02"});
+}
+
+TEST_F(HelpTest, MissingPageIsReportedAndTheMemoKeepsItsText)
+{
+    WritePage("About.zvh", QByteArray("about page"));
+    QTest::mouseClick(H->PageLabels[0], Qt::LeftButton);
+    TModalWatch watch;
+    watch.Run([&] { QTest::mouseClick(H->PageLabels[2], Qt::LeftButton); });
+    ASSERT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("Controls.zvh")));
+    EXPECT_EQ(MemoLines(), QStringList{"about page"});
+}
+
+TEST_F(HelpTest, OneLabelOrNoneIsHighlighted)
+{
+    QTest::mouseMove(H->PageLabels[1]);
+    QEvent enter1(QEvent::Enter);
+    QApplication::sendEvent(H->PageLabels[1], &enter1);
+    EXPECT_EQ(H->Highlighted(), 1);
+    EXPECT_TRUE(H->PageLabels[1]->font().bold());
+    EXPECT_TRUE(H->PageLabels[1]->font().underline());
+    EXPECT_EQ(H->PageLabels[1]->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QEvent enter4(QEvent::Enter);
+    QApplication::sendEvent(H->PageLabels[4], &enter4);
+    EXPECT_EQ(H->Highlighted(), 4);
+    EXPECT_FALSE(H->PageLabels[1]->font().bold());
+    QEvent enterMemo(QEvent::Enter);
+    QApplication::sendEvent(H->Memo1, &enterMemo);
+    EXPECT_EQ(H->Highlighted(), -1);
+    for (QLabel* l : H->PageLabels) EXPECT_FALSE(l->font().underline());
+}
+
+TEST_F(HelpTest, CloseHidesAndKeepsThePage)
+{
+    WritePage("Requirements.zvh", QByteArray("req"));
+    QTest::mouseClick(H->PageLabels[3], Qt::LeftButton);
+    QTest::mouseClick(H->CloseButton, Qt::LeftButton);
+    EXPECT_FALSE(H->isVisible());
+    QTest::keyClick(Main, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(MemoLines(), QStringList{"req"});
+}
+
+TEST_F(ShellTest, AboutClosesWithEscAndIsDraggedByItsPicture)
+{
+    TAboutForm* a = Forms.AboutForm;
+    QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);
+    ASSERT_TRUE(a->isVisible());
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("О программе \"Эмулятор Зорван\" "));
+    EXPECT_EQ(a->size(), QSize(405, 307));
+    EXPECT_FALSE(a->Image1->pixmap().isNull());
+
+    a->move(100, 100);
+    const QPoint from = a->Image1->mapToGlobal(QPoint(50, 50));
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, a->Image1->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(a->Image1, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(30, -20), Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(45, 5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(45, 5), Qt::NoButton);
+    EXPECT_EQ(a->pos(), QPoint(145, 105));
+    EXPECT_FALSE(a->Dragging);
+    send(QEvent::MouseMove, from + QPoint(90, 90), Qt::NoButton);   // released: no more moving
+    EXPECT_EQ(a->pos(), QPoint(145, 105));
+
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_FALSE(a->isVisible());
+    QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);
+    QTest::mouseClick(a->Button1, Qt::LeftButton);
+    EXPECT_FALSE(a->isVisible());
+}
+
+// ---- Start-up ----
+
+TEST(StartUp, WithoutTheRomImageOnlyTheErrorBoxAppears)
+{
+    QTemporaryDir work, program;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QDir(work.path()).mkdir(QStringLiteral("bin"));   // a data folder without the ROM image
+    TModalWatch watch;
+    int code = -1;
+    bool mainWindowSeen = false;
+    watch.Answer = [&](QWidget* w) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<TMainForm*>(top)) mainWindowSeen = true;
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    };
+    watch.Run([&] { code = RunEmulator(program.path().toStdString()); });
+    QDir::setCurrent(old);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(mainWindowSeen);
+    ASSERT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_EQ(watch.Boxes[0].Title, QStringLiteral("Ошибка инициализации"));
+    EXPECT_EQ(watch.Boxes[0].Text, QStringLiteral("Не найден файл дампа ПЗУ - ZORVAN.rom\nЗапуск эмулятора невозможен."));
+    EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TMainForm*>(top), nullptr);
+}
+
+TEST(StartUp, DataFolderIsFoundWhateverItsLetterCase)
+{
+    QTemporaryDir work, program;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QDir(work.path()).mkdir(QStringLiteral("BiN"));
+    QFile::copy(QString::fromStdString(SourceRom()), work.filePath(QStringLiteral("BiN/zorvan.ROM")));
+    const std::string chosen = ChooseDataFolder(program.path().toStdString());
+    QDir::setCurrent(old);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(chosen)).fileName(), QStringLiteral("BiN"));
+}
+
+TEST(StartUp, AFolderWithoutTheRomGivesWayToTheInstalledOne)
+{
+    QTemporaryDir work, program;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QDir(work.path()).mkdir(QStringLiteral("bin"));   // say, a user's own bin
+    QDir(program.path()).mkpath(QStringLiteral("../share/zorvan/bin"));
+    const QString installed = QDir(program.path()).absoluteFilePath(QStringLiteral("../share/zorvan/bin"));
+    QFile::copy(QString::fromStdString(SourceRom()), installed + QStringLiteral("/ZORVAN.rom"));
+    const std::string chosen = ChooseDataFolder(program.path().toStdString());
+    QDir::setCurrent(old);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(chosen)).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
+    QDir(installed).removeRecursively();
+}
+
+TEST(StartUp, WithoutAnyDisplayTheProgramSaysSoAndEndsWithZero)
+{
+    QProcess p;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZORVAN_BINARY_DIR "/zorvan"), QStringList{});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("display"))) << err.toStdString();
+}
+
+}  // namespace
