@@ -89,7 +89,16 @@ public:
     inline void EndCycle(BusRecord& Bus);
     inline void DoStep(BusRecord& Bus);
 
+    // BeginCycle in two parts, for the machine's loop: the checks at the start
+    // of a cycle, then (for a step of the table) the step's own start.
+    enum class TBegin : uint8_t { Idle, Fetch, Table };
+    inline TBegin BeginPhase(BusRecord& Bus);
+    // EndCycle after a cycle that BeginPhase made a fetch, and after step Idx of opcode Op.
+    inline void EndFetch(BusRecord& Bus);
+    template <uint8_t Op, int Idx> [[gnu::always_inline]] inline void EndStep(BusRecord& Bus);
+
 private:
+    friend class CMachine;
     BusRecord& Bus;
     CMessageLine& Message;
     CMachineHooks& Hooks;
@@ -110,8 +119,8 @@ private:
     // each instantiated from the table entry. Same effects as the general
     // executor, without deciding at run time what the table already says.
     using TStepFn = void (*)(CCPU&, BusRecord&);
-    template <uint8_t Op, int Idx> static void BeginStep(CCPU& c, BusRecord& Bus);
-    template <uint8_t Op, int Idx> static void ReadDone(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void BeginStep(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void ReadDone(CCPU& c, BusRecord& Bus);
     template <uint8_t Op, int Idx> static void RunFrom(CCPU& c, BusRecord& Bus);
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeBeginTable(std::index_sequence<I...>)
     { return {{&BeginStep<uint8_t(I / 6), int(I % 6)>...}}; }
@@ -336,7 +345,7 @@ void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
 
 // Each path stores what the cycle leaves on the lines once: no transfer is
 // BusDir = BusSpace = 0xFF with Bus.Address = FFFFh, M1 is 1 only for fetches.
-inline void CCPU::BeginCycle(BusRecord& Bus)
+inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
 {
     CycleDone = 0;
     if (STACK) STACK = 0;
@@ -346,15 +355,15 @@ inline void CCPU::BeginCycle(BusRecord& Bus)
         INTE = 0; IFF = 0; M1 = 1; HALT = 0;
         CR = Bus.Data;
         StepIndex = 0;
-        return;
+        return TBegin::Idle;
     }
     Bus.Data = 0xFF;
     if (RESET | BUSRQ | WAIT) {
-        if (RESET) { M1 = 0; Reset(); return; }
+        if (RESET) { M1 = 0; Reset(); return TBegin::Idle; }
         BUSAK = BUSRQ && !GrantInhibit;
         if (BUSAK || (WAIT && !StepPulse)) {
             BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
-            return;
+            return TBegin::Idle;
         }
     } else if (BUSAK) {
         BUSAK = 0;
@@ -364,34 +373,68 @@ inline void CCPU::BeginCycle(BusRecord& Bus)
         if (INTRQ && IFF) {
             BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
             INTE = 1;
-            return;
+            return TBegin::Idle;
         }
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = PC;
-        return;
+        return TBegin::Fetch;
     }
     M1 = 0;
-    if (uint8_t(StepIndex) < 6) {
-        BeginTable[CR * 6 + StepIndex](*this, Bus);
-    } else {
-        BusDir = BusSpace = bus::None; Bus.Address = 0xFFFF;
-        GenericBegin(*this, Bus);
+    if (uint8_t(StepIndex) < 6) return TBegin::Table;
+    BusDir = BusSpace = bus::None; Bus.Address = 0xFFFF;
+    GenericBegin(*this, Bus);
+    return TBegin::Idle;
+}
+
+inline void CCPU::BeginCycle(BusRecord& Bus)
+{
+    if (BeginPhase(Bus) == TBegin::Table) BeginTable[CR * 6 + StepIndex](*this, Bus);
+}
+
+// The start of EndCycle: false when the cycle completes nothing more.
+#define ZORVAN_END_PROLOGUE()                               \
+    if (WAIT | INTE | BUSAK | StepPulse) {                  \
+        if ((WAIT && !StepPulse) || INTE) return;           \
+        StepPulse = 0;                                      \
+        CycleDone = 1;                                      \
+        if (BUSAK) return;                                  \
+    } else {                                                \
+        CycleDone = 1;                                      \
     }
+
+inline void CCPU::EndFetch(BusRecord& Bus)
+{
+    ZORVAN_END_PROLOGUE()
+    if (BusDir == bus::Read) {                          // the opcode, or the RST put in its place
+        const uint8_t op = Bus.Data;
+        DataBuf = op; CR = op; ++PC; StepIndex = 0;
+        DstRef = &CR; SrcRef = &DataBuf;
+        RunTable[op * 7](*this, Bus);
+    }
+}
+
+template <uint8_t Op, int Idx>
+inline void CCPU::EndStep(BusRecord& Bus)
+{
+    ZORVAN_END_PROLOGUE()
+    constexpr MicroStep s = Microprogram[Op][Idx];
+    if constexpr (IsAddressCode(s.Src) || s.Type == step::In) {
+        if (BusDir == bus::Read && StepSrc != code::BusData) {
+            ReadDone<Op, Idx>(*this, Bus);
+            return;
+        }
+    }
+    if (StepIndex == Idx + 1) RunFrom<Op, Idx + 1>(*this, Bus);
+    else if (uint8_t(StepIndex) < 6) RunTable[Op * 7 + StepIndex](*this, Bus);
+    else StepIndex = -1;
 }
 
 inline void CCPU::EndCycle(BusRecord& Bus)
 {
-    if (WAIT | INTE | BUSAK | StepPulse) {
-        if ((WAIT && !StepPulse) || INTE) return;
-        StepPulse = 0;
-        CycleDone = 1;
-        if (BUSAK) return;
-    } else {
-        CycleDone = 1;
-    }
+    ZORVAN_END_PROLOGUE()
     if (BusDir == bus::Read && StepSrc != code::BusData) {
         if (M1) {                                       // the opcode fetch
             const uint8_t op = Bus.Data;
@@ -411,3 +454,5 @@ inline void CCPU::EndCycle(BusRecord& Bus)
     if (uint8_t(StepIndex) < 6) RunTable[CR * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
+
+#undef ZORVAN_END_PROLOGUE

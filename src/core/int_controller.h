@@ -29,7 +29,7 @@ public:
     uint8_t RstOpcode() const { return uint8_t(0xC7 + 8 * RstNumber); }
 
     void BusCycle() { BusCycle(Bus, CPU, Timer); }
-    void BusCycle(BusRecord& Bus, CCPU& CPU, const CTimer& Timer)
+    [[gnu::always_inline]] void BusCycle(BusRecord& Bus, CCPU& CPU, const CTimer& Timer)
     {
         if (!(ForcedPending | CPU.INTE | Timer.Out)) {     // nothing to do but keep the line low
             if (CPU.INTRQ) CPU.INTRQ = 0;

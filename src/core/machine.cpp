@@ -13,6 +13,9 @@ CMachine::CMachine(const std::string& romPath)
     Terminal.AttachKeyboard(Keyboard);
 }
 
+const std::array<CMachine::TCycleFn, 256 * 6> CMachine::StepCycles =
+    MakeStepCycles(std::make_index_sequence<256 * 6>{});
+
 void CMachine::RunBusCycles(int n)
 {
     for (int i = 0; i < n; ++i) BusCycle();

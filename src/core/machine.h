@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <string>
+#include <utility>
 
 #include "core/bus.h"
 #include "core/cpu.h"
@@ -38,17 +40,26 @@ public:
     CMachine& operator=(const CMachine&) = delete;
 
     // One bus cycle: the nine stages in their order, then the per-cycle bookkeeping.
+    // A cycle that starts a step of the microprogram runs as that step's own
+    // instance of the nine stages (StepCycle), so the compiler sees what the
+    // step puts on the bus.
     void BusCycle()
     {
         Timer.Tick();
-        CPU.BeginCycle(Bus);
-        IntController.BusCycle(Bus, CPU, Timer);
-        ShadowMemory.BusCycle(Bus, CPU);
-        Panel.DriveBus(Bus, CPU);
-        Memory.BusCycle(Bus);
-        Ports.BusCycle(Bus);
-        Panel.SampleBus(Bus, CPU);
-        CPU.EndCycle(Bus);
+        switch (CPU.BeginPhase(Bus)) {
+        case CCPU::TBegin::Fetch:
+            if (CPU.INTE || CPU.BUSAK || CPU.RESET || !CPU.M1) __builtin_unreachable();
+            DeviceStages();
+            CPU.EndFetch(Bus);
+            break;
+        case CCPU::TBegin::Table:
+            StepCycles[CPU.CR * 6 + CPU.StepIndex](*this);
+            break;
+        case CCPU::TBegin::Idle:
+            DeviceStages();
+            CPU.EndCycle(Bus);
+            break;
+        }
         ++Run.CycleCount;
         if (Terminal.BusyCount > 0) --Terminal.BusyCount;
         if (Panel.RefreshRequested) PanelRefresh();
@@ -66,4 +77,27 @@ public:
 
 private:
     void PanelRefresh();
+
+    // Stages 3 to 8: the devices between the processor's two phases.
+    [[gnu::always_inline]] void DeviceStages()
+    {
+        IntController.BusCycle(Bus, CPU, Timer);
+        ShadowMemory.BusCycle(Bus, CPU);
+        Panel.DriveBus(Bus, CPU);
+        Memory.BusCycle(Bus);
+        Ports.BusCycle(Bus);
+        Panel.SampleBus(Bus, CPU);
+    }
+    template <uint8_t Op, int Idx> static void StepCycle(CMachine& m)
+    {
+        // What BeginPhase has made sure of when it hands a step over.
+        if (m.CPU.INTE || m.CPU.BUSAK || m.CPU.RESET || m.CPU.M1) __builtin_unreachable();
+        CCPU::BeginStep<Op, Idx>(m.CPU, m.Bus);
+        m.DeviceStages();
+        m.CPU.EndStep<Op, Idx>(m.Bus);
+    }
+    using TCycleFn = void (*)(CMachine&);
+    template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
+    { return {{&StepCycle<uint8_t(I / 6), int(I % 6)>...}}; }
+    static const std::array<TCycleFn, 256 * 6> StepCycles;
 };

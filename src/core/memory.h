@@ -18,7 +18,7 @@ public:
     CMemory& operator=(const CMemory&) = delete;
 
     void BusCycle() { BusCycle(Bus); }
-    void BusCycle(BusRecord& Bus)
+    [[gnu::always_inline]] void BusCycle(BusRecord& Bus)
     {
         if (Bus.Space != bus::Memory) return;
         if (Bus.Dir == bus::Read) Bus.Data = Ram[Bus.Address];

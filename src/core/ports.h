@@ -29,7 +29,7 @@ public:
     CPorts& operator=(const CPorts&) = delete;
 
     void BusCycle() { BusCycle(Bus); }
-    void BusCycle(const BusRecord& Bus)
+    [[gnu::always_inline]] void BusCycle(const BusRecord& Bus)
     {
         if (Bus.Space == bus::IO) Transfer();
     }

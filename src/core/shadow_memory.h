@@ -29,7 +29,7 @@ public:
     void SetRomPath(std::string path) { Path = std::move(path); }
 
     void BusCycle() { BusCycle(Bus, CPU); }
-    inline void BusCycle(BusRecord& Bus, const CCPU& CPU);
+    [[gnu::always_inline]] inline void BusCycle(BusRecord& Bus, const CCPU& CPU);
     uint8_t Peek(uint16_t address) const { return address < End ? Cells[address] : 0xFF; }
 
 private:

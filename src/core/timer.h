@@ -13,7 +13,7 @@ public:
     void Reset() { Counting = 0; IntEnable = 0; Out = 0; Counter = 0; FastClock = 0; }
     void SetRate(double us) { FastStep = us * 1.5; SlowStep = us * 0.001; }
 
-    void Tick()
+    [[gnu::always_inline]] void Tick()
     {
         if (!Counting) return;
         Counter -= FastClock ? FastStep : SlowStep;

@@ -78,8 +78,8 @@ public:
 
     void DriveBus() { DriveBus(Bus, CPU); }
     void SampleBus() { SampleBus(Bus, CPU); }
-    inline void DriveBus(BusRecord& Bus, const CCPU& CPU);
-    inline void SampleBus(BusRecord& Bus, CCPU& CPU);
+    [[gnu::always_inline]] inline void DriveBus(BusRecord& Bus, const CCPU& CPU);
+    [[gnu::always_inline]] inline void SampleBus(BusRecord& Bus, CCPU& CPU);
     void UpdateLamps();
     void ShowBusLamps(uint8_t data, uint16_t address);
     void InitialState();
