@@ -72,8 +72,8 @@ QPixmap AboutPicture()
     p.setFont(screen);
     p.setPen(QColor(0, 255, 0));
     p.fillRect(QRect(114, 152, 170, 40), Qt::black);
-    p.drawText(QRect(120, 156, 160, 16), Qt::AlignLeft, QStringLiteral("ЗОРВАН (HEX)"));
-    p.drawText(QRect(120, 172, 160, 16), Qt::AlignLeft, QStringLiteral("*_"));
+    p.drawText(QRect(120, 156, 160, 16), Qt::AlignLeft, QStringLiteral("ZORVAN MONITOR V1.0"));
+    p.drawText(QRect(120, 172, 160, 16), Qt::AlignLeft, QStringLiteral(">_"));
 
     // The credit block.
     p.setPen(QColor(200, 200, 210, 120));
@@ -83,11 +83,11 @@ QPixmap AboutPicture()
     p.setFont(credit);
     p.setPen(QColor(210, 215, 225));
     const QString lines =
-        QStringLiteral("Эмулятор микроЭВМ на процессоре КР580ВМ80А (Intel 8080):\n"
+        QStringLiteral("МикроЭВМ на процессоре КР580ВМ80А (Intel 8080):\n"
                        "системная шина, видеотерминал, клавиатура,\n"
                        "пульт контроля и управления, дамп памяти.\n"
-                       "Программа, монитор ПЗУ и рисунки — проект ZORVAN.\n"
-                       "Свободная реализация на C++20 и Qt 6.");
+                       "Программа, монитор ПЗУ и рисунки: проект ZORVAN.\n"
+                       "Написано на C++20 и Qt 6.");
     p.drawText(QRect(20, 218, 370, 90), Qt::AlignLeft | Qt::AlignTop, lines);
     p.end();
     return pix;

@@ -55,6 +55,10 @@ TSetupForm::TSetupForm(CMachine& machine, TForms& forms, QWidget* parent)
     setWindowTitle(QStringLiteral("Настройки эмулятора"));
     setModal(false);
     setFixedSize(395, 180);
+    QFont small = font();   // the dialog's layout is drawn for a narrow 11-pixel face
+    small.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), small.family()});
+    small.setPixelSize(11);
+    setFont(small);
 
     auto* left = new QGroupBox(QStringLiteral(" Обновление экрана через "), this);
     left->setGeometry(8, 6, 172, 130);
