@@ -92,10 +92,12 @@ public:
     // BeginCycle in two parts, for the machine's loop: the checks at the start
     // of a cycle, then (for a step of the table) the step's own start.
     enum class TBegin : uint8_t { Idle, Fetch, Table };
-    inline TBegin BeginPhase(BusRecord& Bus);
+    // Quiet: the machine has made sure that RESET, BUSRQ, WAIT, StepPulse, INTE,
+    // INTRQ and BUSAK are all 0, so their checks fall away.
+    template <bool Quiet> inline TBegin BeginPhase(BusRecord& Bus);
     // EndCycle after a cycle that BeginPhase made a fetch, and after step Idx of opcode Op.
-    inline void EndFetch(BusRecord& Bus);
-    template <uint8_t Op, int Idx> [[gnu::always_inline]] inline void EndStep(BusRecord& Bus);
+    template <bool Quiet> inline void EndFetch(BusRecord& Bus);
+    template <uint8_t Op, int Idx, bool Quiet> [[gnu::always_inline]] inline void EndStep(BusRecord& Bus);
 
 private:
     friend class CMachine;
@@ -345,32 +347,37 @@ void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
 
 // Each path stores what the cycle leaves on the lines once: no transfer is
 // BusDir = BusSpace = 0xFF with Bus.Address = FFFFh, M1 is 1 only for fetches.
+template <bool Quiet>
 inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
 {
     CycleDone = 0;
     if (STACK) STACK = 0;
-    if (INTE) {                     // interrupt acknowledge: the opcode is on the data bus
-        BusDir = BusSpace = bus::None;
-        Bus.Address = 0xFFFF;
-        INTE = 0; IFF = 0; M1 = 1; HALT = 0;
-        CR = Bus.Data;
-        StepIndex = 0;
-        return TBegin::Idle;
-    }
-    Bus.Data = 0xFF;
-    if (RESET | BUSRQ | WAIT) {
-        if (RESET) { M1 = 0; Reset(); return TBegin::Idle; }
-        BUSAK = BUSRQ && !GrantInhibit;
-        if (BUSAK || (WAIT && !StepPulse)) {
-            BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
+    if constexpr (!Quiet) {
+        if (INTE) {                 // interrupt acknowledge: the opcode is on the data bus
+            BusDir = BusSpace = bus::None;
+            Bus.Address = 0xFFFF;
+            INTE = 0; IFF = 0; M1 = 1; HALT = 0;
+            CR = Bus.Data;
+            StepIndex = 0;
             return TBegin::Idle;
         }
-    } else if (BUSAK) {
-        BUSAK = 0;
+    }
+    Bus.Data = 0xFF;
+    if constexpr (!Quiet) {
+        if (RESET | BUSRQ | WAIT) {
+            if (RESET) { M1 = 0; Reset(); return TBegin::Idle; }
+            BUSAK = BUSRQ && !GrantInhibit;
+            if (BUSAK || (WAIT && !StepPulse)) {
+                BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
+                return TBegin::Idle;
+            }
+        } else if (BUSAK) {
+            BUSAK = 0;
+        }
     }
     if (HALT) HALT = 0;
     if (StepIndex == -1) {                              // instruction boundary
-        if (INTRQ && IFF) {
+        if (!Quiet && INTRQ && IFF) {
             BusDir = BusSpace = bus::None; M1 = 0; Bus.Address = 0xFFFF;
             INTE = 1;
             return TBegin::Idle;
@@ -391,7 +398,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
 
 inline void CCPU::BeginCycle(BusRecord& Bus)
 {
-    if (BeginPhase(Bus) == TBegin::Table) BeginTable[CR * 6 + StepIndex](*this, Bus);
+    if (BeginPhase<false>(Bus) == TBegin::Table) BeginTable[CR * 6 + StepIndex](*this, Bus);
 }
 
 // The start of EndCycle: false when the cycle completes nothing more.
@@ -405,9 +412,10 @@ inline void CCPU::BeginCycle(BusRecord& Bus)
         CycleDone = 1;                                      \
     }
 
+template <bool Quiet>
 inline void CCPU::EndFetch(BusRecord& Bus)
 {
-    ZORVAN_END_PROLOGUE()
+    if constexpr (Quiet) { CycleDone = 1; } else { ZORVAN_END_PROLOGUE() }
     if (BusDir == bus::Read) {                          // the opcode, or the RST put in its place
         const uint8_t op = Bus.Data;
         DataBuf = op; CR = op; ++PC; StepIndex = 0;
@@ -416,10 +424,10 @@ inline void CCPU::EndFetch(BusRecord& Bus)
     }
 }
 
-template <uint8_t Op, int Idx>
+template <uint8_t Op, int Idx, bool Quiet>
 inline void CCPU::EndStep(BusRecord& Bus)
 {
-    ZORVAN_END_PROLOGUE()
+    if constexpr (Quiet) { CycleDone = 1; } else { ZORVAN_END_PROLOGUE() }
     constexpr MicroStep s = Microprogram[Op][Idx];
     if constexpr (IsAddressCode(s.Src) || s.Type == step::In) {
         if (BusDir == bus::Read && StepSrc != code::BusData) {

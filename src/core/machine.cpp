@@ -13,12 +13,12 @@ CMachine::CMachine(const std::string& romPath)
     Terminal.AttachKeyboard(Keyboard);
 }
 
-const std::array<CMachine::TCycleFn, 256 * 6> CMachine::StepCycles =
+const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
     MakeStepCycles(std::make_index_sequence<256 * 6>{});
 
 void CMachine::RunBusCycles(int n)
 {
-    for (int i = 0; i < n; ++i) BusCycle();
+    if (n > 0) RunWhile(uint64_t(n), [] { return false; });
 }
 
 void CMachine::PanelRefresh()

@@ -40,29 +40,50 @@ public:
     CMachine& operator=(const CMachine&) = delete;
 
     // One bus cycle: the nine stages in their order, then the per-cycle bookkeeping.
-    // A cycle that starts a step of the microprogram runs as that step's own
-    // instance of the nine stages (StepCycle), so the compiler sees what the
-    // step puts on the bus.
     void BusCycle()
     {
         Timer.Tick();
-        switch (CPU.BeginPhase(Bus)) {
-        case CCPU::TBegin::Fetch:
-            if (CPU.INTE || CPU.BUSAK || CPU.RESET || !CPU.M1) __builtin_unreachable();
-            DeviceStages();
-            CPU.EndFetch(Bus);
-            break;
-        case CCPU::TBegin::Table:
-            StepCycles[CPU.CR * 6 + CPU.StepIndex](*this);
-            break;
-        case CCPU::TBegin::Idle:
-            DeviceStages();
-            CPU.EndCycle(Bus);
-            break;
-        }
+        CPU.BeginCycle(Bus);
+        DeviceStages<false>();
+        CPU.EndCycle(Bus);
         ++Run.CycleCount;
         if (Terminal.BusyCount > 0) --Terminal.BusyCount;
         if (Panel.RefreshRequested) PanelRefresh();
+    }
+
+    // Quiet: no reset, bus request, wait, pulse, interrupt or forced RST, the
+    // timer stopped with its output low, the panel feeding nothing, showing no
+    // captured byte and not watching for an address. Then the timer tick, the
+    // interrupt controller, the panel's SampleBus and the processor's checks for
+    // those lines change nothing, and a bus cycle may leave them out. Only an
+    // I/O transfer (or a window, between cycles) can end the quiet state.
+    bool Quiet() const
+    {
+        return !(CPU.RESET | CPU.BUSRQ | CPU.WAIT | CPU.StepPulse | CPU.INTE | CPU.INTRQ | CPU.BUSAK |
+                 IntController.ForcedPending | Timer.Counting | Timer.Out | Panel.CommandActive |
+                 Panel.ShowCapturedData | Panel.IsDown(CPanel::SBB0) | Panel.RefreshRequested);
+    }
+
+    // Runs up to maxCycles bus cycles, asking stop() after each; returns the cycles run.
+    template <class TStop>
+    uint64_t RunWhile(uint64_t maxCycles, TStop stop)
+    {
+        uint64_t done = 0;
+        while (done < maxCycles) {
+            if (!Quiet()) {
+                BusCycle();
+                ++done;
+                if (stop()) break;
+                continue;
+            }
+            bool io;
+            do {
+                io = QuietCycle();
+                ++done;
+                if (stop()) return done;
+            } while (!io && done < maxCycles);
+        }
+        return done;
     }
     void RunBusCycles(int n);
 
@@ -79,25 +100,46 @@ private:
     void PanelRefresh();
 
     // Stages 3 to 8: the devices between the processor's two phases.
-    [[gnu::always_inline]] void DeviceStages()
+    template <bool Quiet> [[gnu::always_inline]] void DeviceStages()
     {
-        IntController.BusCycle(Bus, CPU, Timer);
+        if constexpr (!Quiet) IntController.BusCycle(Bus, CPU, Timer);
         ShadowMemory.BusCycle(Bus, CPU);
         Panel.DriveBus(Bus, CPU);
         Memory.BusCycle(Bus);
         Ports.BusCycle(Bus);
-        Panel.SampleBus(Bus, CPU);
+        if constexpr (!Quiet) Panel.SampleBus(Bus, CPU);
     }
+    // One bus cycle in the quiet state; true when it made an I/O transfer.
+    [[gnu::always_inline]] bool QuietCycle()
+    {
+        switch (CPU.BeginPhase<true>(Bus)) {
+        case CCPU::TBegin::Fetch:
+            if (!CPU.M1) __builtin_unreachable();
+            DeviceStages<true>();
+            CPU.EndFetch<true>(Bus);
+            break;
+        case CCPU::TBegin::Table:
+            QuietStepCycles[CPU.CR * 6 + CPU.StepIndex](*this);
+            break;
+        case CCPU::TBegin::Idle:
+            DeviceStages<true>();
+            CPU.EndCycle(Bus);
+            break;
+        }
+        ++Run.CycleCount;
+        if (Terminal.BusyCount > 0) --Terminal.BusyCount;
+        return Bus.Space == bus::IO;
+    }
+    // A step of the microprogram as its own instance of the quiet bus cycle.
     template <uint8_t Op, int Idx> static void StepCycle(CMachine& m)
     {
-        // What BeginPhase has made sure of when it hands a step over.
-        if (m.CPU.INTE || m.CPU.BUSAK || m.CPU.RESET || m.CPU.M1) __builtin_unreachable();
+        if (m.CPU.INTE | m.CPU.BUSAK | m.CPU.RESET | m.CPU.M1 | m.CPU.WAIT | m.CPU.StepPulse) __builtin_unreachable();
         CCPU::BeginStep<Op, Idx>(m.CPU, m.Bus);
-        m.DeviceStages();
-        m.CPU.EndStep<Op, Idx>(m.Bus);
+        m.DeviceStages<true>();
+        m.CPU.EndStep<Op, Idx, true>(m.Bus);
     }
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
     { return {{&StepCycle<uint8_t(I / 6), int(I % 6)>...}}; }
-    static const std::array<TCycleFn, 256 * 6> StepCycles;
+    static const std::array<TCycleFn, 256 * 6> QuietStepCycles;
 };

@@ -34,12 +34,14 @@ CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(cha
     CMachine& m = M;
     CCPU& cpu = m.CPU;
     const uint64_t instructions0 = cpu.Instructions;
-    while (r.Cycles < maxCycles) {
-        m.BusCycle();
-        ++r.Cycles;
-        if (cpu.StepIndex != -1) continue;       // inside an instruction
-        if (cpu.PC == Bdos) ServeBdos(out);
-        else if (cpu.PC == 0) { r.Finished = true; break; }
+    while (r.Cycles < maxCycles && !r.Finished) {
+        bool bdos = false;
+        r.Cycles += m.RunWhile(maxCycles - r.Cycles, [&] {
+            if (cpu.StepIndex != -1) return false;   // inside an instruction
+            if (cpu.PC == Bdos) return bdos = true;
+            return r.Finished = cpu.PC == 0;
+        });
+        if (bdos) ServeBdos(out);
     }
     r.Instructions = cpu.Instructions - instructions0;
     return r;

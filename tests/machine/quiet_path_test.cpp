@@ -1,0 +1,144 @@
+// The quiet bus cycle leaves out stages that cannot act; it must end every
+// cycle in exactly the state the full nine stages give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "run/cpm_host.h"
+
+namespace {
+
+std::string Shared()
+{
+    const char* env = std::getenv("ZORVAN_SHARED");
+    return env && *env ? env : ZORVAN_SHARED_DEFAULT;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Everything a bus cycle may change, as one comparable record.
+struct TState {
+    std::vector<uint8_t> bytes;
+    static TState Of(const CMachine& m)
+    {
+        TState s;
+        const CCPU& c = m.CPU;
+        const uint8_t regs[] = {
+            c.A, c.F, c.B, c.C, c.D, c.E, c.H, c.L, uint8_t(c.PC), uint8_t(c.PC >> 8), uint8_t(c.SP),
+            uint8_t(c.SP >> 8), c.FlagS, c.FlagZ, c.Flag5, c.FlagAC, c.Flag3, c.FlagP, c.Flag1, c.FlagCY,
+            c.CR, c.DataBuf, c.Z, c.W, c.TmpCarry, uint8_t(c.StepIndex), c.StepType, c.StepSrc, c.StepDst,
+            c.RESET, c.INTRQ, c.BUSRQ, c.WAIT, c.BusDir, c.BusSpace, c.M1, c.IFF, c.STACK, c.HALT, c.BUSAK,
+            c.INTE, c.GrantInhibit, c.CycleDone, c.StepPulse,
+            uint8_t(m.Bus.Address), uint8_t(m.Bus.Address >> 8), m.Bus.Data, m.Bus.ReqDir, m.Bus.ReqSpace,
+            m.Bus.Dir, m.Bus.Space, m.IntController.Level, uint8_t(m.IntController.RstNumber),
+            m.IntController.ForcedPending, m.Timer.Counting, m.Timer.Out, m.Timer.RwMode,
+            m.ShadowMemory.PortOff, m.ShadowMemory.PanelOff, uint8_t(m.Terminal.BusyCount),
+            m.Keyboard.ReadIndex, m.Keyboard.WriteIndex, uint8_t(m.Terminal.CursorRow),
+            uint8_t(m.Terminal.CursorCol), m.Panel.ShowCapturedAddress, m.Panel.RefreshRequested,
+        };
+        s.bytes.assign(std::begin(regs), std::end(regs));
+        return s;
+    }
+    bool operator==(const TState& o) const { return bytes == o.bytes; }
+};
+
+// Two machines with the same start: one runs through the quiet path where it
+// can, the other always through the full cycle. They must agree after every cycle.
+class QuietPath : public ::testing::Test {
+protected:
+    CMachine Fast{RomPath()}, Full{RomPath()};
+
+    static std::string RomPath() { return std::string(ZORVAN_SOURCE_DIR) + "/bin/ZORVAN.rom"; }
+
+    template <class F> void Both(F f) { f(Fast); f(Full); }
+
+    // Returns how many of the cycles ran on the quiet path.
+    uint64_t RunCompared(uint64_t cycles)
+    {
+        uint64_t quiet = 0;
+        for (uint64_t i = 0; i < cycles; ++i) {
+            quiet += Fast.Quiet();
+            Fast.RunWhile(1, [] { return false; });
+            Full.BusCycle();
+            if (!(TState::Of(Fast) == TState::Of(Full))) {
+                ADD_FAILURE() << "machines part at cycle " << i << ", PC " << std::hex << Full.CPU.PC;
+                return quiet;
+            }
+        }
+        EXPECT_EQ(Fast.Memory.Ram, Full.Memory.Ram);
+        EXPECT_EQ(Fast.ShadowMemory.Cells, Full.ShadowMemory.Cells);
+        EXPECT_EQ(Fast.Terminal.ScreenUtf8(), Full.Terminal.ScreenUtf8());
+        EXPECT_EQ(Fast.Panel.Message.Text(), Full.Panel.Message.Text());
+        return quiet;
+    }
+};
+
+TEST_F(QuietPath, ExerciserRunsAlikeAndMostlyQuiet)
+{
+    const auto program = ReadFile(Shared() + "/cpu-tests/TST8080.COM");
+    if (program.empty()) GTEST_SKIP() << "the 8080 exercisers are not at " << Shared();
+    Both([&](CMachine& m) { CCpmHost(m).Prepare(program); });
+    const uint64_t quiet = RunCompared(1300);
+    EXPECT_GT(quiet, 1000u);
+}
+
+TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)
+{
+    if (ReadFile(RomPath()).size() != 2048) GTEST_SKIP() << "no monitor image";
+    // The test program, the monitor's sign-on and a dump command typed in.
+    Both([](CMachine& m) { m.CPU.PC = 0x1000; m.Timer.SetRate(2.0); });
+    RunCompared(150000);
+    for (char c : std::string("D 1000\r")) {
+        Both([&](CMachine& m) { m.Keyboard.PutKey(uint8_t(c)); });
+        RunCompared(20000);
+    }
+    EXPECT_TRUE(Full.Terminal.ScreenContains("1000"));
+
+    // A program that starts the timer with interrupts and halts; the RST 1 handler counts.
+    static const uint8_t program[] = {
+        0x21, 0x00, 0x30, 0x22, 0x00, 0x08,   // LXI H,3000h; SHLD 0800h (RST 1 vector)
+        0x3E, 0x30, 0xD3, 0x63,               // MVI A,30h; OUT 63h
+        0x3E, 0x01, 0xD3, 0x64,               // MVI A,01h; OUT 64h  fast clock, interrupt on
+        0x3E, 0x20, 0xD3, 0x60, 0xD3, 0x60,   // count 2020h
+        0x3E, 0x08, 0xD3, 0x03,               // level 8
+        0xFB, 0x76,                           // EI; HLT
+        0xC3, 0x1A, 0x20,                     // JMP to the HLT
+    };
+    static const uint8_t handler[] = {0x3C, 0x32, 0x00, 0x31, 0xFB, 0xC9};   // INR A; STA 3100h; EI; RET
+    Both([&](CMachine& m) {
+        std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+        std::memcpy(&m.Memory.Ram[0x3000], handler, sizeof handler);
+        m.CPU.StepIndex = -1;
+        m.CPU.PC = 0x2000;
+        m.CPU.SP = 0x4000;
+    });
+    RunCompared(20000);
+    EXPECT_NE(Full.Memory.Ram[0x3100], 0) << "the timer's interrupt never came";
+
+    // The panel stops the processor at an address, steps it, then lets it go.
+    Both([](CMachine& m) {
+        m.CPU.PC = 0x0040;                    // warm start of the monitor
+        m.CPU.StepIndex = -1;
+        m.Panel.SetAddressSwitches(0x0043);
+        m.Panel.Toggle(CPanel::SBB0);
+    });
+    RunCompared(30000);
+    for (int i = 0; i < 3; ++i) {
+        Both([](CMachine& m) { m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+        RunCompared(50);
+    }
+    Both([](CMachine& m) { m.Panel.Toggle(CPanel::SBB0); m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+    RunCompared(20000);
+}
+
+}  // namespace
