@@ -77,7 +77,7 @@ QPixmap AboutPicture()
 
     // The credit block.
     p.setPen(QColor(200, 200, 210, 120));
-    p.drawLine(20, 212, 387, 212);
+    p.drawLine(20, 202, 387, 202);
     QFont credit(QStringLiteral("DejaVu Sans"));
     credit.setPixelSize(12);
     p.setFont(credit);
@@ -88,7 +88,7 @@ QPixmap AboutPicture()
                        "пульт контроля и управления, дамп памяти.\n"
                        "Программа, монитор ПЗУ и рисунки: проект ZORVAN.\n"
                        "Написано на C++20 и Qt 6.");
-    p.drawText(QRect(20, 218, 370, 90), Qt::AlignLeft | Qt::AlignTop, lines);
+    p.drawText(QRect(20, 206, 370, 78), Qt::AlignLeft | Qt::AlignTop, lines);
     p.end();
     return pix;
 }
