@@ -175,17 +175,17 @@ TEST(StartUp, DataFolderIsFoundWhateverItsLetterCase)
 
 TEST(StartUp, AFolderWithoutTheRomGivesWayToTheInstalledOne)
 {
-    QTemporaryDir work, program;
+    QTemporaryDir work, prefix;
     const QString old = QDir::currentPath();
     QDir::setCurrent(work.path());
     QDir(work.path()).mkdir(QStringLiteral("bin"));   // say, a user's own bin
-    QDir(program.path()).mkpath(QStringLiteral("../share/zorvan/bin"));
-    const QString installed = QDir(program.path()).absoluteFilePath(QStringLiteral("../share/zorvan/bin"));
+    QDir(prefix.path()).mkpath(QStringLiteral("bin"));
+    QDir(prefix.path()).mkpath(QStringLiteral("share/zorvan/bin"));
+    const QString installed = prefix.filePath(QStringLiteral("share/zorvan/bin"));
     QFile::copy(QString::fromStdString(SourceRom()), installed + QStringLiteral("/ZORVAN.rom"));
-    const std::string chosen = ChooseDataFolder(program.path().toStdString());
+    const std::string chosen = ChooseDataFolder(prefix.filePath(QStringLiteral("bin")).toStdString());
     QDir::setCurrent(old);
     EXPECT_EQ(QFileInfo(QString::fromStdString(chosen)).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
-    QDir(installed).removeRecursively();
 }
 
 TEST(StartUp, WithoutAnyDisplayTheProgramSaysSoAndEndsWithZero)
