@@ -1,0 +1,384 @@
+// zorvan-run as a user runs it: the CP/M exercisers, arguments and their
+// errors, stop conditions, keys, output forms, and the built-in test program
+// on a small stand-in ROM.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_rom.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRunner = std::string(ZORVAN_BINARY_DIR) + "/zorvan-run";
+
+std::string SharedDir()
+{
+    const char* env = std::getenv("ZORVAN_SHARED");
+    return env && *env ? env : ZORVAN_SHARED_DEFAULT;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct TRun {
+    int Exit = -1;          // -1: the runner did not exit normally (a crash)
+    std::string Out, Err;
+};
+
+// Runs the runner with the arguments, in the given working directory.
+TRun Runner(const std::vector<std::string>& args, const std::string& runner = kRunner, const std::string& dir = {})
+{
+    static int serial = 0;
+    const std::string err = testing::TempDir() + "runner_stderr_" + std::to_string(getpid()) + "_" +
+                            std::to_string(serial++);
+    std::string cmd;
+    if (!dir.empty()) cmd.append("cd ").append(Quote(dir)).append(" && ");
+    cmd += Quote(runner);
+    for (const std::string& a : args) cmd.append(" ").append(Quote(a));
+    cmd.append(" 2>").append(Quote(err)).append(" </dev/null");
+    TRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.Out.append(buf, n);
+    const int status = pclose(p);
+    if (WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
+    r.Err = ReadAll(err);
+    std::remove(err.c_str());
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Files the runs need, written once into a folder of their own.
+class RunnerTest : public ::testing::Test {
+protected:
+    static inline std::string Dir;
+    static std::string Path(const std::string& name) { return Dir + name; }
+
+    static void SetUpTestSuite()
+    {
+        Dir = testing::TempDir() + "zorvan_runner_test_" + std::to_string(getpid()) + "/";
+        fs::create_directories(Dir);
+        const auto rom = test_rom::Image();
+        WriteAll(Path("fixture.rom"), std::string(rom.begin(), rom.end()));
+        // Echo: each key the program takes goes back to the terminal.
+        WriteAll(Path("echo.bin"), std::string("\xDB\x01\xE6\x01\xCA\x00\x20"        // wait for a key
+                                               "\xDB\x00\x47"                       // IN 0; MOV B,A
+                                               "\xDB\x01\xE6\x04\xCA\x0A\x20"       // wait for the terminal
+                                               "\x78\xD3\x00\xC3\x00\x20", 23));    // MOV A,B; OUT 0; JMP 2000h
+        // Stars: prints '*' whenever the terminal is ready, for ever.
+        WriteAll(Path("stars.bin"), std::string("\xDB\x01\xE6\x04\xCA\x00\x20\x3E\x2A\xD3\x00\xC3\x00\x20", 14));
+        WriteAll(Path("loop.bin"), std::string("\xC3\x00\x20", 3));                  // JMP 2000h
+        // A dump: at 2000h print the text at 2100h through the ROM, then halt.
+        std::string dump(65536, '\0');
+        const std::string code("\x01\x00\x21\xCD\x4C\x00\x76", 7);
+        dump.replace(0x2000, code.size(), code);
+        dump.replace(0x2100, 9, "FROM DUMP");
+        WriteAll(Path("program.zvd"), dump);
+        WriteAll(Path("two.bin"), "ab");
+        WriteAll(Path("huge.com"), std::string(0xFE00, '\0'));
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+
+    static std::vector<std::string> Rom(std::vector<std::string> more)
+    {
+        more.insert(more.begin(), {"--rom", Path("fixture.rom")});
+        return more;
+    }
+};
+
+// --- CP/M exercisers -------------------------------------------------------
+
+class CpmProgramTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CpmProgramTest, PrintsExactlyTheExpectedBytes)
+{
+    const std::string dir = SharedDir() + "/cpu-tests/";
+    const std::string program = dir + GetParam() + ".COM";
+    const std::string expected = dir + "expected/" + GetParam() + ".out";
+    if (!fs::exists(program) || !fs::exists(expected)) GTEST_SKIP() << "no " << program;
+    const TRun r = Runner({"--cpm", program});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, ReadAll(expected));
+    EXPECT_EQ(r.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(CpuTests, CpmProgramTest, ::testing::Values("TST8080", "8080PRE", "CPUTEST"));
+
+TEST_F(RunnerTest, CpmRunOutOfCyclesExitsOne)
+{
+    const std::string program = SharedDir() + "/cpu-tests/CPUTEST.COM";
+    if (!fs::exists(program)) GTEST_SKIP() << "no " << program;
+    const TRun r = Runner({"--cpm", program, "--cycles", "20000"});
+    EXPECT_EQ(r.Exit, 1);
+}
+
+// --- bad arguments and files ----------------------------------------------
+
+TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
+{
+    struct TCase { std::vector<std::string> Args; std::string Named; };
+    const std::string missing = Path("missing.bin");
+    const TCase cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"extra"}, "extra"},
+        {{"--cycles"}, "--cycles"},
+        {{"--cycles", "abc"}, "abc"},
+        {{"--cycles", ""}, "cycles"},
+        {{"--cycles", "-5"}, "-5"},
+        {{"--cycles", "99999999999999999999999"}, "99999999999999999999999"},
+        {{"--rate", "0"}, "rate"},
+        {{"--rate", "fast"}, "fast"},
+        {{"--start", "G000"}, "G000"},
+        {{"--start", "10000"}, "10000"},
+        {{"--rom", missing}, missing},
+        {{"--rom", Dir}, Dir},
+        {{"--dump", missing}, missing},
+        {{"--dump", Dir}, Dir},
+        {{"--load", Path("echo.bin")}, "FILE@ADDR"},
+        {{"--load", "@2000"}, "@2000"},
+        {{"--load", Path("echo.bin") + "@XYZ"}, "XYZ"},
+        {{"--load", Path("echo.bin") + "@"}, "address"},
+        {{"--load", missing + "@2000"}, missing},
+        {{"--load", Dir + "@2000"}, ""},
+        {{"--load", Path("two.bin") + "@FFFF"}, "two.bin"},
+        {{"--keys", "\\q"}, "\\q"},
+        {{"--keys", "abc\\"}, "backslash"},
+        {{"--keys", "\\x4"}, "\\x"},
+        {{"--keys", "\\xZZ"}, "ZZ"},
+        {{"--cpm", missing}, missing},
+        {{"--cpm", Dir}, ""},
+        {{"--cpm", Path("huge.com")}, "huge.com"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = Rom(c.Args);
+        args.insert(args.end(), {"--cycles", "1000"});
+        if (c.Args[0] == "--cycles") args.resize(args.size() - 2);
+        std::string shown;
+        for (const auto& a : c.Args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const TRun r = Runner(args);
+        EXPECT_EQ(r.Exit, 2);
+        EXPECT_EQ(r.Out, "");
+        ASSERT_FALSE(r.Err.empty());
+        EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;      // exactly one line
+        EXPECT_EQ(r.Err.rfind("zorvan-run: ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find(c.Named), std::string::npos) << r.Err;
+    }
+}
+
+TEST_F(RunnerTest, RomIsNeededOnlyWhenTheRunUsesIt)
+{
+    // A copy of the runner in a folder without a data folder: no ROM to find.
+    const std::string alone = Path("alone/");
+    fs::create_directories(alone);
+    fs::copy_file(kRunner, alone + "zorvan-run", fs::copy_options::overwrite_existing);
+    const std::string runner = alone + "zorvan-run";
+
+    TRun r = Runner({"--cycles", "1000"}, runner, alone);
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_NE(r.Err.find("ROM"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+
+    r = Runner({"--load", Path("loop.bin") + "@2000", "--start", "2000", "--cycles", "1000"}, runner, alone);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+
+    // A data folder "BIN" in the working directory, found whatever its case.
+    fs::create_directories(alone + "BIN");
+    fs::copy_file(Path("fixture.rom"), alone + "BIN/zorvan.ROM", fs::copy_options::overwrite_existing);
+    r = Runner({"--until-halt", "--screen"}, runner, alone);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Out).at(0), test_rom::kSignOn);
+}
+
+// --- stop conditions ----------------------------------------------------------
+
+TEST_F(RunnerTest, StopConditions)
+{
+    struct TCase { std::vector<std::string> Args; int Exit; };
+    const std::string loop = Path("loop.bin") + "@2000";
+    const TCase cases[] = {
+        {{"--until", "FIXTURE READY", "--cycles", "100000"}, 0},
+        {{"--until", "READY"}, 0},                                  // the default cycle limit
+        {{"--until", "NEVER SHOWN", "--cycles", "20000"}, 1},
+        {{"--until-halt", "--cycles", "100000"}, 0},
+        {{"--until-halt", "--load", loop, "--start", "2000", "--cycles", "20000"}, 1},
+        {{"--cycles", "20000"}, 0},
+        {{"--until", "READY", "--cycles", "0"}, 1},
+    };
+    for (const TCase& c : cases) {
+        std::string shown;
+        for (const auto& a : c.Args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const TRun r = Runner(Rom(c.Args));
+        EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+        if (c.Exit == 1) {
+            EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err, "");
+        }
+    }
+}
+
+TEST_F(RunnerTest, StatsGoToStandardError)
+{
+    const TRun r = Runner(Rom({"--until-halt", "--stats"}));
+    EXPECT_EQ(r.Exit, 0);
+    EXPECT_EQ(r.Out, "");
+    for (const char* item : {"bus cycles:", "instructions:", "host seconds:", "bus cycles per second:"})
+        EXPECT_NE(r.Err.find(item), std::string::npos) << item << " in " << r.Err;
+}
+
+// --- keys and output --------------------------------------------------------
+
+TEST_F(RunnerTest, KeysWithEscapesReachTheProgram)
+{
+    const auto args = Rom({"--load", Path("echo.bin") + "@2000", "--start", "2000", "--cycles", "200000",
+                           "--keys", "A\\rB\\nC\\e#\\\\\\x41\\x61"});
+    TRun r = Runner([&] { auto a = args; a.push_back("--transcript"); return a; }());
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "A\rB\nC\x1B#\\AА");
+
+    r = Runner([&] { auto a = args; a.push_back("--screen"); return a; }());
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_EQ(lines[0], "A B");                 // CR shows as a blank
+    EXPECT_EQ(lines[1], "C\\AА");               // ESC # shows nothing; 61h is Cyrillic А
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
+}
+
+TEST_F(RunnerTest, KeysAreFedOnlyWhenTheRingHasRoom)
+{
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789";
+    const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@2000", "--start", "2000", "--until", "6789",
+                            "--cycles", "1000000", "--keys", text, "--transcript"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, text);                     // every key, in order: none dropped by a full ring
+}
+
+TEST_F(RunnerTest, ScreenPrintsCyrillicAsUtf8)
+{
+    const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@2000", "--start", "2000", "--cycles", "100000",
+                            "--keys", "\\x60\\x61\\x62\\x77\\x7E ZORVAN", "--screen"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Out).at(0), "ЮАБВЧ ZORVAN");
+}
+
+TEST_F(RunnerTest, LoadAddressForms)
+{
+    for (const char* addr : {"2000", "2000h", "2000H", "0x2000"}) {
+        SCOPED_TRACE(addr);
+        const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@" + addr, "--start", addr, "--keys", "OK",
+                                "--until", "OK", "--cycles", "100000"}));
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+    }
+}
+
+TEST_F(RunnerTest, DumpIsLoadedBeforeTheRun)
+{
+    const TRun r = Runner(Rom({"--dump", Path("program.zvd"), "--start", "2000", "--until-halt", "--screen"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Out).at(0), "FROM DUMP");
+}
+
+TEST_F(RunnerTest, LoadGoesOverTheDump)
+{
+    const TRun r = Runner(Rom({"--dump", Path("program.zvd"), "--load", Path("loop.bin") + "@2000", "--start", "2000",
+                            "--until-halt", "--cycles", "50000"}));
+    EXPECT_EQ(r.Exit, 1);                       // the loop replaced the printing program
+}
+
+TEST_F(RunnerTest, SameArgumentsGiveTheSameOutput)
+{
+    // How many stars fit in the cycles depends on every busy time of the terminal.
+    const auto args = Rom({"--load", Path("stars.bin") + "@2000", "--start", "2000", "--cycles", "60000",
+                           "--screen", "--transcript"});
+    const TRun first = Runner(args);
+    const TRun second = Runner(args);
+    EXPECT_EQ(first.Exit, 0);
+    EXPECT_GT(first.Out.size(), 300u);
+    EXPECT_EQ(first.Out, second.Out);
+}
+
+// --- the built-in test program on the stand-in ROM ---------------------------
+
+TEST_F(RunnerTest, ColdStartOfTheStandInRom)
+{
+    const TRun r = Runner(Rom({"--until-halt", "--screen"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_EQ(lines[0], test_rom::kSignOn);
+}
+
+TEST_F(RunnerTest, TestProgramPrintsBannerChecksumAndRestarts)
+{
+    const TRun r = Runner(Rom({"--start", "1000", "--until-halt", "--cycles", "2000000", "--screen"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 24u);
+    const auto expected = test_rom::TestProgramScreen();
+    for (int i = 0; i < 24; ++i) {
+        if (i == test_rom::kCreditRow) {
+            EXPECT_NE(lines[i], "");
+        } else {
+            EXPECT_EQ(lines[i], expected[i]) << "row " << i;
+        }
+    }
+}
+
+TEST_F(RunnerTest, TestProgramTranscript)
+{
+    const TRun r = Runner(Rom({"--start", "1000", "--until-halt", "--cycles", "2000000", "--transcript"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const std::string line(30, '_');
+    const std::string head = "\n\n" + line + "\n\n    ZORVAN EMULATOR V3.02\n";
+    const std::string tail = "\n\n    ROM CHECKSUM = " + test_rom::Checksum() + "(HEX)\n" + line + "\n\n" +
+                             test_rom::kSignOn;
+    ASSERT_GT(r.Out.size(), head.size() + tail.size());
+    EXPECT_EQ(r.Out.substr(0, head.size()), head);
+    EXPECT_EQ(r.Out.substr(r.Out.size() - tail.size()), tail);
+    EXPECT_EQ(r.Out.find('\n', head.size()), r.Out.size() - tail.size());   // one credit line between
+}
+
+}  // namespace
