@@ -130,9 +130,13 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw TUsageError("cannot open " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
-    return data;
+    try {
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (f.bad()) throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
+        return data;
+    } catch (const std::ios_base::failure&) {     // a directory, for one: the stream throws on the read
+        throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
+    }
 }
 
 // ZORVAN.rom of the data folder: the working directory's, else the one beside the program.

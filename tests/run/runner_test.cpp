@@ -179,14 +179,14 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--load", Path("echo.bin") + "@XYZ"}, "XYZ"},
         {{"--load", Path("echo.bin") + "@"}, "address"},
         {{"--load", missing + "@2000"}, missing},
-        {{"--load", Dir + "@2000"}, ""},
+        {{"--load", Dir + "@2000"}, Dir},
         {{"--load", Path("two.bin") + "@FFFF"}, "two.bin"},
         {{"--keys", "\\q"}, "\\q"},
         {{"--keys", "abc\\"}, "backslash"},
         {{"--keys", "\\x4"}, "\\x"},
         {{"--keys", "\\xZZ"}, "ZZ"},
         {{"--cpm", missing}, missing},
-        {{"--cpm", Dir}, ""},
+        {{"--cpm", Dir}, Dir},
         {{"--cpm", Path("huge.com")}, "huge.com"},
     };
     for (const TCase& c : cases) {
