@@ -104,6 +104,12 @@ protected:
         // Stars: prints '*' whenever the terminal is ready, for ever.
         WriteAll(Path("stars.bin"), std::string("\xDB\x01\xE6\x04\xCA\x00\x20\x3E\x2A\xD3\x00\xC3\x00\x20", 14));
         WriteAll(Path("loop.bin"), std::string("\xC3\x00\x20", 3));                  // JMP 2000h
+        // Timer: count 0FFFFh down with the fast clock, wait for the run-out, halt.
+        WriteAll(Path("timer.bin"), std::string("\x3E\x30\xD3\x63"                  // control: low, then high byte
+                                                "\x3E\x11\xD3\x64"                  // fast clock, no interrupt
+                                                "\x3E\xFF\xD3\x60\x3E\xFF\xD3\x60"  // count 0FFFFh
+                                                "\xDB\x64\xE6\x01\xCA\x10\x20"      // wait: IN 64h; ANI 1; JZ
+                                                "\x76", 24));
         // A dump: at 2000h print the text at 2100h through the ROM, then halt.
         std::string dump(65536, '\0');
         const std::string code("\x01\x00\x21\xCD\x4C\x00\x76", 7);
@@ -302,6 +308,32 @@ TEST_F(RunnerTest, ScreenPrintsCyrillicAsUtf8)
                             "--keys", "\\x60\\x61\\x62\\x77\\x7E ZORVAN", "--screen"}));
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(Lines(r.Out).at(0), "ЮАБВЧ ZORVAN");
+}
+
+TEST_F(RunnerTest, TimerCountsAtTheGivenRate)
+{
+    // 65535 counts at 1.5 per microsecond: 21845 bus cycles of 2 us at the default
+    // 500000 a second, half as many at 250000, twice as many at 1000000.
+    struct TCase { std::vector<std::string> Rate; const char* Cycles; int Exit; };
+    const TCase cases[] = {
+        {{}, "15000", 1}, {{}, "30000", 0},
+        {{"--rate", "500000"}, "15000", 1},
+        {{"--rate", "250000"}, "15000", 0},
+        {{"--rate", "1000000"}, "30000", 1}, {{"--rate", "1000000"}, "50000", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Rate.empty() ? "default" : c.Rate[1]) << " " << c.Cycles);
+        auto args = Rom({"--load", Path("timer.bin") + "@2000", "--start", "2000", "--until-halt", "--cycles", c.Cycles});
+        args.insert(args.end(), c.Rate.begin(), c.Rate.end());
+        EXPECT_EQ(Runner(args).Exit, c.Exit);
+    }
+}
+
+TEST_F(RunnerTest, UntilTextMayBeCyrillic)
+{
+    const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@2000", "--start", "2000", "--keys", "\\x72\\x73",
+                               "--until", "РС", "--cycles", "100000"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
 }
 
 TEST_F(RunnerTest, LoadAddressForms)
