@@ -339,6 +339,14 @@ TEST_F(ShellTest, BoundWindowsFollowTheMainWindow)
     EXPECT_EQ(keys->pos(), QPoint(term->x(), term->y() + term->height()));
     EXPECT_EQ(state->pos(), QPoint(keys->x() + keys->width(), keys->y()));
 
+    // Unbound, the state window stays where the user put it.
+    Main->N30->trigger();
+    EXPECT_FALSE(Main->N30->isChecked());
+    state->move(5, 5);
+    Main->CPUTimerTimer();
+    EXPECT_EQ(state->pos(), QPoint(5, 5));
+    Main->N30->trigger();
+
     // Without the keyboard window the state window goes under the terminal.
     QTest::keyClick(Main, Qt::Key_F3);
     Main->CPUTimerTimer();
