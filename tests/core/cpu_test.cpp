@@ -1,0 +1,585 @@
+// The processor: flags of every arithmetic and logic step, the register
+// edge cases, power-on and reset, the input lines and interrupts.
+#include <string>
+
+#include "machine_fixture.h"
+
+using namespace zt;
+
+namespace {
+
+// F: S Z 0 AC 0 P 1 CY.
+constexpr uint8_t S = 0x80, Zf = 0x40, AC = 0x10, P = 0x04, CY = 0x01, Bit1 = 0x02;
+
+struct FlagCase {
+    const char* Name;
+    uint8_t Opcode;     // operand in B where there is one
+    uint8_t A, B, FIn;
+    uint8_t AOut, FOut;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.Name; }
+
+class Flags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(Flags, ResultAndFlags)
+{
+    const FlagCase& c = GetParam();
+    for (bool staged : {false, true}) {
+        CMachine m;
+        LoadProgram(m, {c.Opcode});
+        m.CPU.A = c.A;
+        m.CPU.B = c.B;
+        SetFlags(m.CPU, c.FIn);
+        if (staged) RecordInstruction(m);
+        else ASSERT_EQ(RunInstruction(m), 1);
+        const char* path = staged ? "stage by stage" : "machine loop";
+        EXPECT_EQ(m.CPU.A, c.AOut) << path;
+        EXPECT_EQ(m.CPU.F, c.FOut) << path;
+        // The flag bytes are the live copy of F.
+        EXPECT_EQ(m.CPU.FlagS, (c.FOut >> 7) & 1) << path;
+        EXPECT_EQ(m.CPU.FlagZ, (c.FOut >> 6) & 1) << path;
+        EXPECT_EQ(m.CPU.FlagAC, (c.FOut >> 4) & 1) << path;
+        EXPECT_EQ(m.CPU.FlagP, (c.FOut >> 2) & 1) << path;
+        EXPECT_EQ(m.CPU.FlagCY, c.FOut & 1) << path;
+        EXPECT_EQ(m.CPU.B, c.B) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Flags, ::testing::Values(
+    // INR: AC when the low digit wraps to 0; CY untouched.
+    FlagCase{"INR_0F", 0x3C, 0x0F, 0, Bit1, 0x10, Bit1 | AC},
+    FlagCase{"INR_FF", 0x3C, 0xFF, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
+    FlagCase{"INR_10_keeps_CY", 0x3C, 0x10, 0, 0xD7, 0x11, Bit1 | P | CY},
+    // DCR: AC = 1 unless the new low digit is 1111.
+    FlagCase{"DCR_10", 0x3D, 0x10, 0, Bit1, 0x0F, Bit1 | P},
+    FlagCase{"DCR_01", 0x3D, 0x01, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
+    FlagCase{"DCR_00", 0x3D, 0x00, 0, Bit1, 0xFF, Bit1 | S | P},
+    FlagCase{"ADD_3A_C6", 0x80, 0x3A, 0xC6, Bit1, 0x00, 0x57},
+    FlagCase{"ADD_99_99", 0x80, 0x99, 0x99, Bit1, 0x32, Bit1 | AC | CY},
+    FlagCase{"ADD_no_carry", 0x80, 0x12, 0x34, 0xD7, 0x46, Bit1},
+    FlagCase{"ADC_0F_carry_in", 0x88, 0x0F, 0x00, Bit1 | CY, 0x10, Bit1 | AC},
+    FlagCase{"ADC_FF_carry_in", 0x88, 0xFF, 0x00, Bit1 | CY, 0x00, Bit1 | Zf | AC | P | CY},
+    // SUB and CMP: AC is the carry out of bit 3 of d + NOT s + 1.
+    FlagCase{"SUB_A", 0x97, 0x00, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
+    FlagCase{"SUB_01_02", 0x90, 0x01, 0x02, Bit1, 0xFF, Bit1 | S | P | CY},
+    FlagCase{"SUB_10_01", 0x90, 0x10, 0x01, Bit1, 0x0F, Bit1 | P},
+    FlagCase{"SUB_1F_01", 0x90, 0x1F, 0x01, Bit1, 0x1E, Bit1 | AC | P},
+    // SBB: AC when (d & 0Fh) - (s & 0Fh) - CY >= 0.
+    FlagCase{"SBB_00_FF_carry", 0x98, 0x00, 0xFF, Bit1 | CY, 0x00, Bit1 | Zf | P | CY},
+    FlagCase{"SBB_05_04_carry", 0x98, 0x05, 0x04, Bit1 | CY, 0x00, Bit1 | Zf | AC | P},
+    FlagCase{"SBB_05_05_carry", 0x98, 0x05, 0x05, Bit1 | CY, 0xFF, Bit1 | S | P | CY},
+    FlagCase{"SBB_no_carry_in", 0x98, 0x05, 0x05, Bit1, 0x00, Bit1 | Zf | AC | P},
+    // ANA: AC is bit 3 of d OR s, before the AND; CY cleared.
+    FlagCase{"ANA_08_01", 0xA0, 0x08, 0x01, 0xD7, 0x00, Bit1 | Zf | AC | P},
+    FlagCase{"ANA_F0_07", 0xA0, 0xF0, 0x07, Bit1 | AC | CY, 0x00, Bit1 | Zf | P},
+    FlagCase{"ANA_result", 0xA0, 0xF3, 0x3C, Bit1, 0x30, Bit1 | AC | P},
+    FlagCase{"ORA", 0xB0, 0x0F, 0xF0, 0xD7, 0xFF, Bit1 | S | P},
+    FlagCase{"XRA", 0xA8, 0x5A, 0x5A, 0xD7, 0x00, Bit1 | Zf | P},
+    // CMP: A unchanged; Z, S and P from d - s.
+    FlagCase{"CMP_equal", 0xB8, 0x05, 0x05, Bit1, 0x05, Bit1 | Zf | AC | P},
+    FlagCase{"CMP_even_difference", 0xB8, 0x05, 0x02, Bit1, 0x05, Bit1 | AC | P},
+    FlagCase{"CMP_odd_difference", 0xB8, 0x07, 0x00, 0xD7, 0x07, Bit1 | AC},
+    FlagCase{"CMP_below", 0xB8, 0x01, 0x02, Bit1, 0x01, Bit1 | S | P | CY},
+    // Rotates change CY only.
+    FlagCase{"RLC_80", 0x07, 0x80, 0, Bit1 | AC, 0x01, Bit1 | AC | CY},
+    FlagCase{"RRC_01", 0x0F, 0x01, 0, 0xD6, 0x80, 0xD7},
+    FlagCase{"RAL_80", 0x17, 0x80, 0, Bit1, 0x00, Bit1 | CY},
+    FlagCase{"RAL_carry_in", 0x17, 0x01, 0, Bit1 | CY, 0x03, Bit1},
+    FlagCase{"RAR_01", 0x1F, 0x01, 0, Bit1 | AC, 0x00, Bit1 | AC | CY},
+    FlagCase{"RAR_carry_in", 0x1F, 0x02, 0, Bit1 | CY, 0x81, Bit1},
+    FlagCase{"CMA_no_flags", 0x2F, 0x5A, 0, Bit1, 0xA5, Bit1},
+    FlagCase{"CMA_no_flags_set", 0x2F, 0x5A, 0, 0xD7, 0xA5, 0xD7},
+    FlagCase{"STC_keeps_AC", 0x37, 0x00, 0, Bit1 | AC, 0x00, Bit1 | AC | CY},
+    FlagCase{"CMC_set", 0x3F, 0x00, 0, Bit1 | CY, 0x00, Bit1},
+    FlagCase{"CMC_clear", 0x3F, 0x00, 0, 0xD6, 0x00, 0xD7},
+    // DAA from the value on entry.
+    FlagCase{"DAA_9A", 0x27, 0x9A, 0, Bit1, 0x00, Bit1 | Zf | AC | P | CY},
+    FlagCase{"DAA_15_AC", 0x27, 0x15, 0, Bit1 | AC, 0x1B, Bit1 | P},
+    FlagCase{"DAA_20_CY", 0x27, 0x20, 0, Bit1 | CY, 0x80, Bit1 | S | CY},
+    FlagCase{"DAA_9B", 0x27, 0x9B, 0, Bit1, 0x01, Bit1 | AC | CY},
+    FlagCase{"DAA_A0", 0x27, 0xA0, 0, Bit1, 0x00, Bit1 | Zf | P | CY},
+    FlagCase{"DAA_88_none", 0x27, 0x88, 0, Bit1, 0x88, Bit1 | S | P},
+    FlagCase{"DAA_32_AC_CY", 0x27, 0x32, 0, Bit1 | AC | CY, 0x98, Bit1 | S | CY}
+), [](const auto& info) { return std::string(info.param.Name); });
+
+class Cpu : public ::testing::Test {
+protected:
+    CMachine m;
+    CCPU& c = m.CPU;
+    void Program(std::initializer_list<uint8_t> bytes)
+    {
+        LoadProgram(m, bytes);
+        c.SP = 0x2000;
+    }
+    int Step() { return RunInstruction(m); }
+    uint16_t HL() const { return uint16_t(c.H << 8 | c.L); }
+};
+
+TEST_F(Cpu, DecimalAdjustAfterAddingBcdDigits)
+{
+    Program({0x3E, 0x99, 0x06, 0x99, 0x80, 0x27});    // MVI A,99h; MVI B,99h; ADD B; DAA
+    for (int i = 0; i < 4; ++i) Step();
+    EXPECT_EQ(c.A, 0x98);
+    EXPECT_EQ(c.FlagCY, 1);
+}
+
+TEST_F(Cpu, DadChangesOnlyCarry)
+{
+    Program({0x29});                     // DAD H
+    SetPair(c.H, c.L, 0x8000);
+    SetFlags(c, 0xD6);
+    EXPECT_EQ(Step(), 3);
+    EXPECT_EQ(HL(), 0x0000);
+    EXPECT_EQ(c.F, 0xD7);
+
+    Program({0x09});                     // DAD B: the high bytes carry out of bit 3, AC stays
+    SetPair(c.H, c.L, 0x0800);
+    SetPair(c.B, c.C, 0x08FF);
+    SetFlags(c, Bit1);
+    Step();
+    EXPECT_EQ(HL(), 0x10FF);
+    EXPECT_EQ(c.F, Bit1);
+
+    Program({0x39});                     // DAD SP: the low byte's carry reaches the high byte
+    SetPair(c.H, c.L, 0x00FF);
+    c.SP = 0x0001;
+    SetFlags(c, Bit1);
+    Step();
+    EXPECT_EQ(HL(), 0x0100);
+    EXPECT_EQ(c.FlagCY, 0);
+}
+
+TEST_F(Cpu, FlagBitsFiveThreeOneAreFixed)
+{
+    Program({0xF1, 0xF5});               // POP PSW; PUSH PSW
+    Load(m, 0x2000, {0xFF, 0x12});
+    Step();
+    EXPECT_EQ(c.F, 0xD7);
+    EXPECT_EQ(c.A, 0x12);
+    EXPECT_EQ(c.Flag5, 0);
+    EXPECT_EQ(c.Flag3, 0);
+    EXPECT_EQ(c.Flag1, 1);
+    EXPECT_EQ(c.FlagS + c.FlagZ + c.FlagAC + c.FlagP + c.FlagCY, 5);
+
+    Load(m, 0x2000, {0x28, 0x00});       // only bits 5 and 3
+    c.SP = 0x2000;
+    c.PC = kOrg;
+    Step();
+    EXPECT_EQ(c.F, 0x02);
+    EXPECT_EQ(c.Flag1, 1);
+    Step();                              // PUSH PSW pushes the fixed form
+    EXPECT_EQ(m.Memory.Ram[0x2000], 0x02);
+    EXPECT_EQ(m.Memory.Ram[0x2001], 0x00);
+}
+
+TEST_F(Cpu, CarryThroughPushAndPop)
+{
+    Program({0x37, 0xF5, 0xC1});         // STC; PUSH PSW; POP B
+    SetFlags(c, Bit1);
+    Step();
+    Step();
+    EXPECT_EQ(m.Memory.Ram[0x1FFE] & 1, 1);
+    Step();
+    EXPECT_EQ(c.C & 1, 1);
+    EXPECT_EQ(c.FlagCY, 1);
+    EXPECT_EQ(c.F, Bit1 | CY);
+}
+
+TEST_F(Cpu, PairIncrementAndDecrementWrap)
+{
+    Program({0x33});                     // INX SP
+    c.SP = 0xFFFF;
+    EXPECT_EQ(Step(), 1);
+    EXPECT_EQ(c.SP, 0x0000);
+
+    Program({0x0B});                     // DCX B
+    SetPair(c.B, c.C, 0x0000);
+    Step();
+    EXPECT_EQ(c.B << 8 | c.C, 0xFFFF);
+
+    Program({0x03});                     // INX B: the low byte carries
+    SetPair(c.B, c.C, 0x12FF);
+    Step();
+    EXPECT_EQ(c.B << 8 | c.C, 0x1300);
+
+    Program({0x1B});                     // DCX D: the low byte borrows
+    SetPair(c.D, c.E, 0x1200);
+    SetFlags(c, 0xD7);
+    Step();
+    EXPECT_EQ(c.D << 8 | c.E, 0x11FF);
+    EXPECT_EQ(c.F, 0xD7) << "INX and DCX change no flag";
+}
+
+TEST_F(Cpu, ExchangesAndStackPointerMoves)
+{
+    Program({0xE3});                     // XTHL
+    Load(m, 0x2000, {0x34, 0x12});
+    SetPair(c.H, c.L, 0xABCD);
+    EXPECT_EQ(Step(), 5);
+    EXPECT_EQ(HL(), 0x1234);
+    EXPECT_EQ(m.Memory.Ram[0x2000], 0xCD);
+    EXPECT_EQ(m.Memory.Ram[0x2001], 0xAB);
+    EXPECT_EQ(c.SP, 0x2000);
+
+    Program({0xEB});                     // XCHG
+    SetPair(c.D, c.E, 0x1122);
+    SetPair(c.H, c.L, 0x3344);
+    Step();
+    EXPECT_EQ(c.D << 8 | c.E, 0x3344);
+    EXPECT_EQ(HL(), 0x1122);
+
+    Program({0xF9});                     // SPHL
+    Step();
+    EXPECT_EQ(c.SP, 0x1122);
+}
+
+TEST_F(Cpu, MemoryOperandInstructions)
+{
+    Program({0x34, 0x35, 0x35, 0x86, 0x77});   // INR M; DCR M; DCR M; ADD M; MOV M,A
+    SetPair(c.H, c.L, 0x3000);
+    m.Memory.Ram[0x3000] = 0x0F;
+    SetFlags(c, Bit1 | CY);
+    Step();
+    EXPECT_EQ(m.Memory.Ram[0x3000], 0x10);
+    EXPECT_EQ(c.F, Bit1 | AC | CY);
+    Step();
+    EXPECT_EQ(m.Memory.Ram[0x3000], 0x0F);
+    EXPECT_EQ(c.F, Bit1 | P | CY);
+    Step();
+    EXPECT_EQ(m.Memory.Ram[0x3000], 0x0E);
+    c.A = 0x02;
+    Step();
+    EXPECT_EQ(c.A, 0x10);
+    Step();
+    EXPECT_EQ(m.Memory.Ram[0x3000], 0x10);
+}
+
+TEST_F(Cpu, RestartPushesTheNextAddress)
+{
+    m.ShadowMemory.PortOff = 1;          // run from main memory at 0100h
+    m.Memory.Ram[0x0100] = 0xFF;         // RST 7
+    c.PC = 0x0100;
+    c.SP = 0x2000;
+    EXPECT_EQ(Step(), 3);
+    EXPECT_EQ(c.PC, 0x0038);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x01);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x01);
+    EXPECT_EQ(c.SP, 0x1FFE);
+}
+
+TEST_F(Cpu, OpcodeWithoutInstructionIsReported)
+{
+    m.Memory.Ram[0x1234] = 0xCB;
+    c.PC = 0x1234;
+    const CpuState before = StateOf(m);
+    EXPECT_EQ(Step(), 1);
+    EXPECT_EQ(m.Message.Text(), "Выполнена несуществующая команда CBh по адресу 1234h");
+    EXPECT_EQ(c.PC, 0x1235);
+    EXPECT_EQ(c.A, before.A);
+    EXPECT_EQ(c.F, before.F);
+    EXPECT_EQ(c.SP, before.SP);
+}
+
+TEST_F(Cpu, ConditionalsNotTaken)
+{
+    Program({0xC2, 0x34, 0x12});         // JNZ with Z = 1
+    SetFlags(c, Bit1 | Zf);
+    EXPECT_EQ(Step(), 3);
+    EXPECT_EQ(c.PC, 0x1003);
+
+    Program({0xC4, 0x34, 0x12});         // CNZ
+    m.Memory.Ram[0x1FFF] = m.Memory.Ram[0x1FFE] = 0xAA;
+    EXPECT_EQ(Step(), 3);
+    EXPECT_EQ(c.PC, 0x1003);
+    EXPECT_EQ(c.SP, 0x2000);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0xAA);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0xAA);
+
+    Program({0xC0});                     // RNZ
+    EXPECT_EQ(Step(), 1);
+    EXPECT_EQ(c.PC, 0x1001);
+    EXPECT_EQ(c.SP, 0x2000);
+}
+
+// Each condition code tested against its flag, taken and not taken.
+TEST_F(Cpu, EveryConditionCode)
+{
+    struct { uint8_t Flag; bool WhenSet; } cond[8] = {
+        {Zf, false}, {Zf, true}, {CY, false}, {CY, true}, {P, false}, {P, true}, {S, false}, {S, true}};
+    for (int cc = 0; cc < 8; ++cc) {
+        for (bool set : {false, true}) {
+            const bool taken = set == cond[cc].WhenSet;
+            // The other flags at the opposite value, so a wrong flag shows.
+            const uint8_t others = uint8_t((S | Zf | P | CY) & ~cond[cc].Flag);
+            const uint8_t f = uint8_t(Bit1 | (set ? cond[cc].Flag : 0) | (set ? 0 : others));
+            Program({uint8_t(0xC2 + 8 * cc), 0x34, 0x12});
+            SetFlags(c, f);
+            Step();
+            EXPECT_EQ(c.PC, taken ? 0x1234 : 0x1003) << "Jcc " << cc << " flag " << set;
+        }
+    }
+}
+
+TEST_F(Cpu, PowerOnValues)
+{
+    CMachine fresh;
+    const CCPU& p = fresh.CPU;
+    for (uint8_t r : {p.A, p.B, p.C, p.D, p.E, p.H, p.L}) EXPECT_EQ(r, 0xFF);
+    EXPECT_EQ(p.F, 0xD7);
+    EXPECT_EQ(p.FlagS, 1);
+    EXPECT_EQ(p.FlagZ, 1);
+    EXPECT_EQ(p.Flag5, 0);
+    EXPECT_EQ(p.FlagAC, 1);
+    EXPECT_EQ(p.Flag3, 0);
+    EXPECT_EQ(p.FlagP, 1);
+    EXPECT_EQ(p.Flag1, 1);
+    EXPECT_EQ(p.FlagCY, 1);
+    EXPECT_EQ(p.SP, 0);
+    EXPECT_EQ(p.PC, 0);
+    EXPECT_EQ(p.StepIndex, -1);
+    for (uint8_t line : {p.RESET, p.INTRQ, p.BUSRQ, p.WAIT, p.M1, p.IFF, p.STACK, p.HALT, p.BUSAK, p.INTE,
+                         p.GrantInhibit, p.CycleDone, p.StepPulse})
+        EXPECT_EQ(line, 0);
+    EXPECT_EQ(p.BusDir, 0xFF);
+    EXPECT_EQ(p.BusSpace, 0xFF);
+    EXPECT_EQ(fresh.Bus.Address, 0xFFFF);
+    EXPECT_EQ(fresh.Bus.Data, 0xFF);
+    fresh.ShadowMemory.Cells[0] = 0x3E;
+    EXPECT_EQ(StagedCycle(fresh), Fetch(0x0000, 0x3E));
+}
+
+TEST_F(Cpu, ResetSetsItsListAndKeepsTheRest)
+{
+    Program({0x00});
+    c.A = 0x11; c.B = 0x22; c.C = 0x33; c.D = 0x44; c.E = 0x55; c.H = 0x66; c.L = 0x77;
+    SetFlags(c, 0x93);
+    c.PC = 0x4321; c.SP = 0x8765; c.CR = 0x3E; c.StepIndex = 1;
+    c.STACK = c.BUSAK = c.INTE = c.INTRQ = c.M1 = c.IFF = c.HALT = 1;
+    c.DataBuf = c.Z = c.W = c.TmpCarry = 9;
+    c.GrantInhibit = c.StepPulse = 1;
+    c.BusDir = c.BusSpace = 0;
+    c.RESET = 1; c.BUSRQ = 1; c.WAIT = 1; c.CycleDone = 1;
+    m.Bus.Address = 0x1234; m.Bus.Data = 0x56;
+    c.Reset();
+    EXPECT_EQ(c.PC, 0);
+    EXPECT_EQ(c.CR, 0);
+    EXPECT_EQ(c.StepIndex, -1);
+    for (uint8_t v : {c.STACK, c.BUSAK, c.INTE, c.INTRQ, c.M1, c.IFF, c.HALT, c.DataBuf, c.Z, c.W, c.TmpCarry,
+                      c.GrantInhibit, c.StepPulse})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(c.BusDir, 0xFF);
+    EXPECT_EQ(c.BusSpace, 0xFF);
+    EXPECT_EQ(m.Bus.Address, 0xFFFF);
+    EXPECT_EQ(m.Bus.Data, 0xFF);
+    // Unchanged.
+    EXPECT_EQ(c.A, 0x11); EXPECT_EQ(c.B, 0x22); EXPECT_EQ(c.C, 0x33); EXPECT_EQ(c.D, 0x44);
+    EXPECT_EQ(c.E, 0x55); EXPECT_EQ(c.H, 0x66); EXPECT_EQ(c.L, 0x77);
+    EXPECT_EQ(c.F, 0x93);
+    EXPECT_EQ(c.FlagS, 1); EXPECT_EQ(c.FlagAC, 1); EXPECT_EQ(c.FlagCY, 1); EXPECT_EQ(c.FlagZ, 0);
+    EXPECT_EQ(c.SP, 0x8765);
+    EXPECT_EQ(c.RESET, 1); EXPECT_EQ(c.BUSRQ, 1); EXPECT_EQ(c.WAIT, 1); EXPECT_EQ(c.CycleDone, 1);
+}
+
+TEST_F(Cpu, ResetHeld)
+{
+    Program({0x3C, 0x3C});
+    c.A = 0x40;
+    SetFlags(c, Bit1);
+    c.SP = 0x1234;
+    Step();                              // INR A
+    c.RESET = 1;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(StagedCycle(m), Idle()) << "cycle " << i + 1;
+        EXPECT_EQ(c.PC, 0);
+        EXPECT_EQ(m.Bus.Address, 0xFFFF);
+        EXPECT_EQ(m.Bus.Data, 0xFF);
+    }
+    for (int i = 0; i < 4; ++i) m.BusCycle();
+    EXPECT_EQ(c.PC, 0);
+    EXPECT_EQ(m.Bus.Address, 0xFFFF);
+    EXPECT_EQ(m.Bus.Data, 0xFF);
+    EXPECT_EQ(c.A, 0x41);
+    EXPECT_EQ(c.SP, 0x1234);
+    EXPECT_EQ(m.Memory.Ram[0x1000], 0x3C);
+    c.RESET = 0;
+    EXPECT_EQ(StagedCycle(m), Fetch(0x0000, 0x00));
+}
+
+TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
+{
+    Program({0x3E, 0x42});               // MVI A,42h
+    c.A = 0;
+    c.WAIT = 1;
+    for (int i = 0; i < 3; ++i) {
+        m.BusCycle();
+        EXPECT_EQ(c.CycleDone, 0);
+        EXPECT_EQ(c.PC, 0x1000);
+        EXPECT_EQ(c.StepIndex, -1);
+    }
+    c.StepPulse = 1;
+    m.BusCycle();                        // the fetch
+    EXPECT_EQ(c.CycleDone, 1);
+    EXPECT_EQ(c.StepPulse, 0);
+    EXPECT_EQ(c.PC, 0x1001);
+    EXPECT_EQ(c.CR, 0x3E);
+    EXPECT_EQ(c.A, 0);
+    m.BusCycle();
+    EXPECT_EQ(c.CycleDone, 0);
+    EXPECT_EQ(c.PC, 0x1001);
+    c.StepPulse = 1;
+    m.BusCycle();                        // the operand read loads A
+    EXPECT_EQ(c.A, 0x42);
+    EXPECT_EQ(c.PC, 0x1002);
+    EXPECT_EQ(c.StepIndex, -1);
+}
+
+TEST_F(Cpu, BusRequestHoldsTheProcessorMidInstruction)
+{
+    Program({0x3E, 0x42, 0x3C});         // MVI A,42h; INR A
+    m.BusCycle();                        // fetch of MVI
+    c.BUSRQ = 1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(StagedCycle(m), Idle());
+        EXPECT_EQ(c.BUSAK, 1);
+        EXPECT_EQ(c.CycleDone, 1);
+        EXPECT_EQ(c.PC, 0x1001);
+    }
+    c.BUSRQ = 0;
+    EXPECT_EQ(StagedCycle(m), Rd(0x1001, 0x42));
+    EXPECT_EQ(c.BUSAK, 0);
+    EXPECT_EQ(c.A, 0x42);
+}
+
+TEST_F(Cpu, GrantInhibitKeepsTheBus)
+{
+    Program({0xD3, 0x03, 0x3C, 0x3C});   // OUT 03h with bit 7; INR A; INR A
+    c.A = 0x80;
+    Step();
+    EXPECT_EQ(c.GrantInhibit, 1);
+    c.BUSRQ = 1;
+    Step();
+    Step();
+    EXPECT_EQ(c.BUSAK, 0);
+    EXPECT_EQ(c.A, 0x82);
+}
+
+TEST_F(Cpu, InterruptNotAcceptedWhileDisabled)
+{
+    Program({0x00, 0x00, 0x00, 0x00});
+    m.IntController.SetLevel(8);
+    m.Timer.IntEnable = 1;
+    m.Timer.Out = 1;
+    for (int i = 0; i < 4; ++i) m.BusCycle();
+    EXPECT_EQ(c.INTRQ, 1);
+    EXPECT_EQ(c.INTE, 0);
+    EXPECT_EQ(c.PC, 0x1004);
+    EXPECT_EQ(m.IntController.Level, 8);
+}
+
+TEST_F(Cpu, HaltWithInterruptsEnabledEndsOnARequest)
+{
+    Program({0xFB, 0x76});               // EI; HLT
+    m.IntController.SetLevel(8);
+    Step();
+    m.BusCycle();                        // the fetch of HLT
+    for (int i = 0; i < 10; ++i) {
+        m.BusCycle();
+        EXPECT_EQ(c.HALT, 1);
+        EXPECT_EQ(c.PC, 0x1002);
+        EXPECT_EQ(m.Run.CycleCount, 3 + i);
+    }
+    m.Timer.IntEnable = 1;
+    m.Timer.Out = 1;                     // the controller raises INTRQ in this cycle
+    m.BusCycle();
+    EXPECT_EQ(c.INTRQ, 1);
+    m.BusCycle();                        // the HLT step sees the request and ends
+    EXPECT_EQ(c.StepIndex, -1);
+    m.BusCycle();                        // accepted
+    EXPECT_EQ(c.INTE, 1);
+    m.BusCycle();                        // acknowledge
+    EXPECT_EQ(c.HALT, 0);
+    EXPECT_EQ(c.CR, 0xCF);
+    EXPECT_EQ(c.IFF, 0);
+    m.BusCycle();
+    m.BusCycle();
+    EXPECT_EQ(c.PC, 0x0008);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
+}
+
+TEST_F(Cpu, HaltWithInterruptsDisabledStaysHalted)
+{
+    Program({0x76});
+    m.IntController.SetLevel(8);
+    m.Timer.IntEnable = 1;
+    m.Timer.Out = 1;
+    for (int i = 0; i < 50; ++i) m.BusCycle();
+    EXPECT_EQ(c.HALT, 1);
+    EXPECT_EQ(c.INTRQ, 1);
+    EXPECT_EQ(c.PC, 0x1001);
+    EXPECT_EQ(c.StepIndex, 0);
+    // Abandoning the instruction, as the panel does, lets the processor go on.
+    c.StepIndex = -1;
+    m.BusCycle();
+    EXPECT_EQ(c.HALT, 0);
+    EXPECT_EQ(c.PC, 0x1002);
+}
+
+// The timer runs out with level 8 and interrupts enabled: the request, the
+// acceptance with RST 1 on the bus and level 0, the acknowledge, the restart.
+TEST_F(Cpu, TimerInterruptEndToEnd)
+{
+    Program({0xFB, 0x00, 0x00, 0x00, 0x00, 0x00});
+    m.IntController.SetLevel(8);
+    m.Timer.SetRate(2.0);
+    m.Timer.WriteMode(0x01);             // fast clock, interrupt enabled
+    m.Timer.WriteControl(0x10);
+    m.Timer.WriteCounter(0x05);          // 5 counts, 3 per tick: runs out in the 2nd tick
+    Step();                              // EI (tick 1)
+    m.BusCycle();                        // tick 2: Out rises, INTRQ follows in the same cycle
+    EXPECT_EQ(m.Timer.Out, 1);
+    EXPECT_EQ(c.INTRQ, 1);
+    EXPECT_EQ(c.PC, 0x1002);
+    StagedCycle(m);                      // accepted at the boundary
+    EXPECT_EQ(c.INTE, 1);
+    EXPECT_EQ(m.Bus.Data, 0xCF);
+    EXPECT_EQ(m.IntController.Level, 0);
+    EXPECT_EQ(c.INTRQ, 0);
+    m.BusCycle();
+    EXPECT_EQ(c.CR, 0xCF);
+    EXPECT_EQ(c.IFF, 0);
+    EXPECT_EQ(c.PC, 0x1002);
+    m.BusCycle();
+    m.BusCycle();
+    EXPECT_EQ(c.PC, 0x0008);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+    EXPECT_EQ(m.Timer.Out, 1) << "the controller does not clear the timer's output";
+}
+
+// The acknowledge cycle runs while waiting; the RST's steps wait for a pulse.
+TEST_F(Cpu, AcknowledgeWhileWaiting)
+{
+    Program({0x00});
+    c.IFF = 1;
+    m.IntController.SetLevel(8);
+    m.Timer.IntEnable = 1;
+    m.Timer.Out = 1;
+    m.BusCycle();                        // NOP; INTRQ rises
+    m.BusCycle();                        // accepted
+    ASSERT_EQ(c.INTE, 1);
+    c.WAIT = 1;
+    m.BusCycle();
+    EXPECT_EQ(c.CR, 0xCF);
+    EXPECT_EQ(c.StepIndex, 0);
+    EXPECT_EQ(c.CycleDone, 0);
+    m.BusCycle();
+    EXPECT_EQ(c.SP, 0x2000);
+    c.StepPulse = 1;
+    m.BusCycle();
+    EXPECT_EQ(c.SP, 0x1FFF);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+}
+
+}  // namespace
