@@ -207,6 +207,17 @@ const char* Glyph(QChar c)
     case u'В': return "####.#...##...#####.#...##...#####.";
     case u'А': return "..#...#.#.#...##...#######...##...#";
     case u'Н': return "#...##...##...#######...##...##...#";
+    case u'-': return "................###................";
+    case u'0': return ".###.#...##..###.#.###..##...#.###.";
+    case u'1': return "..#...##....#....#....#....#...###.";
+    case u'2': return ".###.#...#....#...#...#...#...#####";
+    case u'3': return "####.....#....#.###.....#....#####.";
+    case u'4': return "...#...##..#.#.#..#.#####...#....#.";
+    case u'5': return "######....####.....#....##...#.###.";
+    case u'6': return ".###.#....#....####.#...##...#.###.";
+    case u'7': return "#####....#...#...#...#....#....#...";
+    case u'8': return ".###.#...##...#.###.#...##...#.###.";
+    case u'9': return ".###.#...##...#.####....#....#.###.";
     default: return nullptr;
     }
 }
@@ -225,9 +236,9 @@ QPixmap NamePlate()
     for (int x : {4, size.width() - 5}) {
         p.fillRect(x - 1, 5, 2, 2, QColor(170, 170, 176));
     }
-    const QString text = QStringLiteral("ЗОРВАН");
-    const int advance = 5 + 2;
-    const int width = int(text.size()) * advance - 2;
+    const QString text = QStringLiteral("ЗОРВАН-580");
+    const int advance = 5 + 1;
+    const int width = int(text.size()) * advance - 1;
     const int left = (size.width() - width) / 2;
     for (int i = 0; i < text.size(); ++i) {
         const char* g = Glyph(text[i]);

@@ -3,6 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -306,6 +311,52 @@ TEST_F(KeyboardFormTest, PopupMenuResetsAndHides)
     // Hidden, the keyboard model goes on working.
     M->Keyboard.PutKey('Z');
     EXPECT_EQ(Drain(), Codes{'Z'});
+}
+
+TEST_F(KeyboardFormTest, EveryPartCarriesThePopupMenu)
+{
+    QWidget* parts[] = {Key(39), Key(67), Key(87), K->StaticText1, K->Image1, K->LKr, K->Panel1, K};
+    for (QWidget* w : parts) {
+        ASSERT_FALSE(K->PopupMenu1->isVisible());
+        K->Dragging = true;
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(w, &e);
+        EXPECT_TRUE(K->PopupMenu1->isVisible()) << w->objectName().toStdString();
+        EXPECT_FALSE(K->Dragging) << w->objectName().toStdString();
+        K->PopupMenu1->hide();
+    }
+}
+
+TEST_F(KeyboardFormTest, PrintKeySavesTheTerminalScreenshot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    M->Terminal.PutChar('Z');
+    M->Terminal.PutChar(0x0A);
+    // The success box is modal: answer it as soon as it is up.
+    QString said;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
+            box->accept();
+        }
+    });
+    answer.start();
+    Click(66);                            // "ПЧ"
+    answer.stop();
+    QFile file(QStringLiteral("TerminalDump.txt"));
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    QDir::setCurrent(here);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(bytes.toStdString(), T->ScreenshotText());
+    EXPECT_NE(bytes.indexOf("Z\r\n"), -1);
+    EXPECT_EQ(said, QStringLiteral("Копия экрана ВТА сохранена в файле TerminalDump.txt"));
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(KeyboardFormTest, ClosingHidesAndUnticksTheShowItem)
