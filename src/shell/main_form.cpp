@@ -272,11 +272,11 @@ void TMainForm::FitMainWidth()
 QAction* TMainForm::ShowItem(QWidget* window) const
 {
     if (!window) return nullptr;
-    if (window == (QWidget*)Forms.TerminalForm) return N1;
-    if (window == (QWidget*)Forms.PKUForm) return N2;
-    if (window == (QWidget*)Forms.KeyboardForm) return N32;
-    if (window == (QWidget*)Forms.CPUStateForm) return N18;
-    if (window == (QWidget*)Forms.DumpForm) return N19;
+    if (window == static_cast<QWidget*>(Forms.TerminalForm)) return N1;
+    if (window == static_cast<QWidget*>(Forms.PKUForm)) return N2;
+    if (window == static_cast<QWidget*>(Forms.KeyboardForm)) return N32;
+    if (window == static_cast<QWidget*>(Forms.CPUStateForm)) return N18;
+    if (window == static_cast<QWidget*>(Forms.DumpForm)) return N19;
     return nullptr;
 }
 
