@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <set>
 
 #include "panel/cpu_state_form.h"
 #include "panel/pku_form.h"
@@ -60,6 +61,8 @@ TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         {&F::N33, "Помощь", K(Qt::CTRL | Qt::Key_F1), false, false, true},
         {&F::N5, "Эмулятор Зорван", K(Qt::ALT | Qt::Key_F1), false, false, true},
     };
+    std::set<QByteArray> pictures;
+    int withIcon = 0;
     for (const TItem& t : items) {
         QAction* a = Main->*t.Item;
         SCOPED_TRACE(t.Caption);
@@ -70,9 +73,18 @@ TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         EXPECT_EQ(a->isChecked(), t.Checked);
         EXPECT_EQ(!a->icon().isNull(), t.Icon);
         if (t.Icon) {
-            EXPECT_FALSE(a->icon().pixmap(16, 16).toImage().isNull());
+            EXPECT_TRUE(a->icon().availableSizes().contains(QSize(16, 16)));
+            const QImage img = a->icon().pixmap(16, 16).toImage();
+            int drawn = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) drawn += qAlpha(img.pixel(x, y)) > 0;
+            EXPECT_GT(drawn, 12);
+            pictures.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())));
+            ++withIcon;
         }
     }
+    // Every item has a picture of its own.
+    EXPECT_EQ(int(pictures.size()), withIcon);
     // The speed items are one radio group.
     ASSERT_NE(Main->N13->actionGroup(), nullptr);
     EXPECT_EQ(Main->N13->actionGroup(), Main->N12->actionGroup());
