@@ -121,9 +121,11 @@ uint8_t VirtualKeyFromQt(int key, bool keypad)
 
 uint8_t VirtualKeyOf(const QKeyEvent& event)
 {
-    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    // X11 and Wayland both give the XKB key code: the evdev code + 8.
+    static const bool xkb = QGuiApplication::platformName() == QLatin1String("xcb")
+                            || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
-    if (x11 && event.nativeScanCode() != 0) {
+    if (xkb && event.nativeScanCode() != 0) {
         uint8_t vk = HostKeys::VirtualKeyFromX11(event.nativeScanCode());
         if (vk != 0) {
             // Num Lock off: the keypad's digits are the navigation keys.

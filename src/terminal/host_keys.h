@@ -41,8 +41,9 @@ extern const std::array<uint8_t, 26> RussianKeyTable;
 void KeyDown(CMachine& machine, uint8_t vk);
 void KeyUp(CMachine& machine, uint8_t vk);
 
-// The virtual-key code of a physical key from its X11 key code (evdev + 8),
-// as on a US layout whatever layout is active; 0 when it has none.
+// The virtual-key code of a physical key from its XKB key code (evdev + 8,
+// as X11 and Wayland give it), as on a US layout whatever layout is active;
+// 0 when it has none.
 uint8_t VirtualKeyFromX11(uint32_t keycode);
 
 }  // namespace HostKeys
