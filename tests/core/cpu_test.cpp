@@ -582,4 +582,75 @@ TEST_F(Cpu, AcknowledgeWhileWaiting)
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
 }
 
+// The acknowledge cycle takes whatever opcode lies on the data bus.
+TEST_F(Cpu, AcknowledgeLoadsTheDataBus)
+{
+    Program({0x00});
+    c.IFF = 1;
+    c.INTE = 1;
+    m.Bus.Data = 0xD7;                   // RST 2
+    c.BeginCycle();
+    EXPECT_EQ(c.CR, 0xD7);
+    EXPECT_EQ(c.M1, 1);
+    EXPECT_EQ(c.INTE, 0);
+    EXPECT_EQ(c.IFF, 0);
+    EXPECT_EQ(c.StepIndex, 0);
+    EXPECT_EQ(c.PC, 0x1000);
+    EXPECT_EQ(c.BusDir, 0xFF);
+    EXPECT_EQ(m.Bus.Address, 0xFFFF);
+    c.EndCycle();
+    EXPECT_EQ(RunInstruction(m), 2);
+    EXPECT_EQ(c.PC, 0x0010);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x00);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+}
+
+TEST_F(Cpu, OperandAndAddressCodes)
+{
+    SetPair(c.B, c.C, 0x1234);
+    SetPair(c.D, c.E, 0x5678);
+    SetPair(c.H, c.L, 0x9ABC);
+    c.W = 0xFF; c.Z = 0xFF;
+    c.PC = 0x1111; c.SP = 0x2222;
+    EXPECT_EQ(c.CycleAddress(200), 0x1111);
+    EXPECT_EQ(c.CycleAddress(201), 0x2222);
+    EXPECT_EQ(c.CycleAddress(202), 0x1234);
+    EXPECT_EQ(c.CycleAddress(203), 0x5678);
+    EXPECT_EQ(c.CycleAddress(204), 0x9ABC);
+    EXPECT_EQ(c.CycleAddress(205), 0xFFFF);
+    EXPECT_EQ(c.CycleAddress(206), 0x0000);
+    EXPECT_EQ(c.CycleAddress(199), 0x0000);
+    EXPECT_EQ(c.OperandRef(100), &c.A);
+    EXPECT_EQ(c.OperandRef(101), &c.F);
+    EXPECT_EQ(c.OperandRef(107), &c.L);
+    EXPECT_EQ(*c.OperandRef(108), 0x22);
+    EXPECT_EQ(*c.OperandRef(110), 0x11);
+    *c.OperandRef(109) = 0x33;
+    *c.OperandRef(110) = 0x44;
+    EXPECT_EQ(c.SP, 0x2233);
+    EXPECT_EQ(c.PC, 0x4411);
+    EXPECT_EQ(c.OperandRef(250), &c.CR);
+    EXPECT_EQ(c.OperandRef(251), &c.DataBuf);
+    EXPECT_EQ(c.OperandRef(252), &c.Z);
+    EXPECT_EQ(c.OperandRef(253), &c.W);
+    EXPECT_EQ(c.OperandRef(254), &m.Bus.Data);
+    EXPECT_EQ(c.OperandRef(120), &c.DataBuf);
+}
+
+TEST_F(Cpu, UnknownStepTypeShowsTheBox)
+{
+    std::string text, caption;
+    m.Hooks.ModalMessage = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
+    c.StepIndex = 2;
+    c.StepType = 1;
+    c.SrcRef = c.DstRef = &c.DataBuf;
+    const uint8_t a = c.A, f = c.F;
+    c.DoStep();
+    EXPECT_EQ(text, "  Unreleased Step found  ");
+    EXPECT_EQ(caption, "CCPU::DoStep");
+    EXPECT_EQ(c.StepIndex, 3);
+    EXPECT_EQ(c.A, a);
+    EXPECT_EQ(c.F, f);
+}
+
 }  // namespace
