@@ -101,8 +101,8 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
 
     // Registers.
     GroupBox1 = new QGroupBox(QStringLiteral(" Регистры "), this);
-    GroupBox1->setGeometry(2, 1, 150, 169);
-    const QFont byteFont = FieldFont(62);
+    GroupBox1->setGeometry(2, 1, 144, 169);
+    const QFont wordFont = FieldFont(64);
     struct TRow { const char* name; QLineEdit** edit; int field; };
     const TRow left[] = {{"A", &EditA, FA}, {"B", &EditB, FB}, {"C", &EditC, FC}, {"D", &EditD, FD},
                          {"E", &EditE, FE}, {"H", &EditH, FH}, {"L", &EditL, FL}};
@@ -110,19 +110,19 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
                           {"BC", &EditBC, FBC}, {"DE", &EditDE, FDE}, {"HL", &EditHL, FHL}};
     for (int r = 0; r < 7; ++r) {
         const int y = 15 + 15 * r;
-        Caption(GroupBox1, QString::fromUtf8(left[r].name), 4, y, 10, 15);
-        *left[r].edit = Fields[left[r].field] = Field(GroupBox1, byteFont, 14, y, 52);
-        Caption(GroupBox1, QString::fromUtf8(right[r].name), 68, y, 17, 15);
-        *right[r].edit = Fields[right[r].field] = Field(GroupBox1, byteFont, 85, y, 62);
+        Caption(GroupBox1, QString::fromUtf8(left[r].name), 3, y, 9, 15);
+        *left[r].edit = Fields[left[r].field] = Field(GroupBox1, wordFont, 12, y, 46);
+        Caption(GroupBox1, QString::fromUtf8(right[r].name), 59, y, 17, 15, Qt::AlignCenter);
+        *right[r].edit = Fields[right[r].field] = Field(GroupBox1, wordFont, 76, y, 64);
     }
-    Line(GroupBox1, 4, 122, 142);
-    Caption(GroupBox1, QStringLiteral("Регистр"), 4, 126, 48, 14);
-    Caption(GroupBox1, QStringLiteral("флагов"), 4, 140, 48, 14);
+    Line(GroupBox1, 4, 122, 136);
+    Caption(GroupBox1, QStringLiteral("Регистр"), 4, 126, 46, 14);
+    Caption(GroupBox1, QStringLiteral("флагов"), 4, 140, 46, 14);
     const char* const flagNames[8] = {"S", "Z", ".", "AC", ".", "P", ".", "CY"};
     QLabel** boxes[8] = {&StaticSf, &StaticZf, &Static5f, &StaticACf, &Static3f, &StaticPf, &Static1f, &StaticCYf};
     const QFont small = SansFont(9);
     for (int i = 0; i < 8; ++i) {
-        const int x = 52 + 12 * i;
+        const int x = 52 + 11 * i;
         Caption(GroupBox1, QString::fromUtf8(flagNames[i]), x - 2, 126, 15, 12, Qt::AlignCenter)->setFont(small);
         auto* box = new QLabel(QStringLiteral("0"), GroupBox1);
         box->setGeometry(x, 139, 11, 15);
@@ -135,7 +135,7 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
 
     // Signals.
     GroupBox2 = new QGroupBox(QStringLiteral(" Сигналы "), this);
-    GroupBox2->setGeometry(154, 1, 146, 169);
+    GroupBox2->setGeometry(148, 1, 152, 169);
     auto check = [this](const char* caption, int x, int y, const QColor& color) {
         auto* c = new QCheckBox(QString::fromUtf8(caption), GroupBox2);
         c->setGeometry(x, y, 80, 14);
@@ -152,22 +152,22 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     CheckSTACK = check("STACK", 12, 66, black);
     CheckBUSAK = check("BUSAK", 12, 79, black);
     CheckINTE = check("INTE", 12, 92, black);
-    CheckRD = check("RD", 84, 14, navy);
-    CheckWR = check("WR", 84, 27, navy);
-    CheckMEMRQ = check("MEMRQ", 84, 40, navy);
-    CheckIORQ = check("IORQ", 84, 53, navy);
-    CheckM1 = check("M1", 84, 66, navy);
-    CheckIFF = check("IFF", 84, 79, navy);
-    CheckHALT = check("HALT", 84, 92, navy);
+    CheckRD = check("RD", 86, 14, navy);
+    CheckWR = check("WR", 86, 27, navy);
+    CheckMEMRQ = check("MEMRQ", 86, 40, navy);
+    CheckIORQ = check("IORQ", 86, 53, navy);
+    CheckM1 = check("M1", 86, 66, navy);
+    CheckIFF = check("IFF", 86, 79, navy);
+    CheckHALT = check("HALT", 86, 92, navy);
     for (QCheckBox* c : {CheckRESET, CheckINTRQ, CheckBUSRQ, CheckWAIT, CheckSTACK, CheckBUSAK, CheckINTE})
-        c->setFixedWidth(80);
-    for (QCheckBox* c : {CheckRD, CheckWR, CheckMEMRQ, CheckIORQ, CheckM1, CheckIFF, CheckHALT}) c->setFixedWidth(60);
-    Line(GroupBox2, 4, 110, 138);
-    const QFont busFont = FieldFont(72);
-    Caption(GroupBox2, QStringLiteral("Шина адреса:"), 4, 118, 66, 15)->setFont(SansFont(10));
-    EditABus = Fields[FABus] = Field(GroupBox2, busFont, 70, 118, 72);
-    Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 66, 15)->setFont(SansFont(10));
-    EditDBus = Fields[FDBus] = Field(GroupBox2, busFont, 70, 140, 72);
+        c->setFixedWidth(82);
+    for (QCheckBox* c : {CheckRD, CheckWR, CheckMEMRQ, CheckIORQ, CheckM1, CheckIFF, CheckHALT}) c->setFixedWidth(64);
+    Line(GroupBox2, 4, 110, 144);
+    const QFont busFont = FieldFont(74);
+    Caption(GroupBox2, QStringLiteral("Шина адреса:"), 4, 118, 68, 15)->setFont(SansFont(10));
+    EditABus = Fields[FABus] = Field(GroupBox2, busFont, 74, 118, 74);
+    Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 68, 15)->setFont(SansFont(10));
+    EditDBus = Fields[FDBus] = Field(GroupBox2, busFont, 74, 140, 74);
 
     GroupBox1->setEnabled(false);
     GroupBox2->setEnabled(false);

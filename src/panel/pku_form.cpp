@@ -272,7 +272,6 @@ void TPKUFace::paintEvent(QPaintEvent* event)
     p.drawLine(239, 276, 238 + 129, 276);
     p.drawLine(239, 276, 239, 275 + 115);
 
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Grey, 1));
     for (int i = 0; i < CPanel::LampCount; ++i) {
         const QRect r = LampRect(CPanel::TLamp(i));
@@ -281,7 +280,7 @@ void TPKUFace::paintEvent(QPaintEvent* event)
         Drawn[i] = Requested[i] = state;
         p.setBrush(state == CPanel::Lit ? TPKUForm::LitColor : state == CPanel::Dark ? TPKUForm::DarkColor
                                                                                    : QColor(Qt::black));
-        p.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.drawEllipse(r.adjusted(0, 0, -1, -1));
     }
 }
 
