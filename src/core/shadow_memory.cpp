@@ -18,7 +18,12 @@ bool CShadowMemory::LoadRom()
         return false;
     }
     std::fread(Cells.data(), 1, RomSize, f);   // a short file replaces only what it holds
+    const bool unreadable = std::ferror(f);
     std::fclose(f);
+    if (unreadable) {                          // as good as missing (a folder, say)
+        std::fill_n(Cells.begin(), RomSize, 0);
+        return false;
+    }
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     CShadowMemory& operator=(const CShadowMemory&) = delete;
 
     // Reads up to 2048 bytes of the image; a missing file gives a zero ROM.
-    // Returns false when the file could not be opened.
+    // Returns false when the file could not be opened or read.
     bool LoadRom();
     void LoadRomBytes(std::span<const uint8_t> image);   // the same from bytes in hand
     const std::string& RomPath() const { return Path; }

@@ -393,6 +393,17 @@ TEST_F(Overlay, LoadRomShortLongAndMissing)
     EXPECT_EQ(m().ShadowMemory.PortOff, 0);
 }
 
+// A ROM file that opens but cannot be read counts as missing: a zero ROM.
+TEST_F(Overlay, UnreadableRomGivesAZeroRom)
+{
+    m().ShadowMemory.Cells[0xA00] = 0x3C;
+    fs::remove(romPath);
+    fs::create_directory(romPath);
+    EXPECT_FALSE(m().ShadowMemory.LoadRom());
+    for (int i = 0; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], 0) << i;
+    EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
+}
+
 TEST(OverlayNoRom, ZeroRomWithoutAFile)
 {
     CMachine m;
