@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,12 @@ bool WaylandReachable()
     return IsSocket(Env("XDG_RUNTIME_DIR") + "/" + w);
 }
 
+bool WaylandPluginPresent()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty();
+}
+
 // The application's standard message box for an error that escaped a handler.
 class TApplication : public QApplication {
 public:
@@ -64,6 +72,11 @@ int main(int argc, char** argv)
     const bool x11 = X11Reachable();
     if (!platformChosen && !x11 && !WaylandReachable()) {
         std::fprintf(stderr, "zorvan: no display to open windows on (DISPLAY and WAYLAND_DISPLAY name none)\n");
+        return 0;
+    }
+    if (!platformChosen && !x11 && !WaylandPluginPresent()) {
+        std::fprintf(stderr, "zorvan: only a Wayland display is open and Qt's Wayland support "
+                             "(package qt6-wayland) is not installed\n");
         return 0;
     }
     // Binding and snapping frameless windows needs positions that Wayland keeps from programs.

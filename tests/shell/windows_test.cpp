@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocalServer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
@@ -202,6 +204,29 @@ TEST(StartUp, WithoutAnyDisplayTheProgramSaysSoAndEndsWithZero)
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("display"))) << err.toStdString();
+}
+
+TEST(StartUp, AWaylandDisplayWithoutQtsWaylandSupportIsSaidSo)
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    if (!platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
+        GTEST_SKIP() << "Qt's Wayland support is installed here";
+    QTemporaryDir runtime;
+    QLocalServer compositor;   // a socket where a compositor would listen
+    ASSERT_TRUE(compositor.listen(runtime.filePath(QStringLiteral("wayland-7"))));
+    QProcess p;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-7"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZORVAN_BINARY_DIR "/zorvan"), QStringList{});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Wayland"))) << err.toStdString();
 }
 
 }  // namespace
