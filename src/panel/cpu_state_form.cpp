@@ -169,8 +169,13 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 68, 15)->setFont(SansFont(10));
     EditDBus = Fields[FDBus] = Field(GroupBox2, busFont, 74, 140, 74);
 
-    GroupBox1->setEnabled(false);
-    GroupBox2->setEnabled(false);
+    // Disabled, so nothing in them takes the focus; the captions stay legible.
+    for (QGroupBox* g : {GroupBox1, GroupBox2}) {
+        QPalette p = g->palette();
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(80, 80, 80));
+        g->setPalette(p);
+        g->setEnabled(false);
+    }
 }
 
 void TCPUStateForm::SetByte(int field, uint8_t value)

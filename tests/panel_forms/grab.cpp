@@ -1,6 +1,6 @@
 // Saves pictures of the panel, processor state and memory dump windows as PNG
 // files, with the picture files of the source tree's data folder, after the
-// machine has run the monitor for a while and the panel has stepped a little.
+// machine has run the monitor for a while and stopped at an address.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -14,6 +14,8 @@
 #include "shell/app.h"
 #include "shell/dump_form.h"
 #include "shell/main_form.h"
+#include <QToolButton>
+#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -30,19 +32,34 @@ int main(int argc, char** argv)
     forms.MainForm->IdleTimer->stop();
     forms.CPUStateForm->show();
     forms.DumpForm->show();
-    forms.MainForm->N21->setChecked(argc > 2);
-    forms.PKUForm->ShowMessageLine();
-    m.RunBusCycles(200000);
-    m.Panel.Toggle(CPanel::SBB4);            // stop, and a few set switches
-    m.Panel.Toggle(CPanel::SBD(7));
-    m.Panel.Toggle(CPanel::SBA(12));
-    m.Panel.Toggle(CPanel::SBC1);
-    m.RunCycles(false);
-    QApplication::processEvents();
     bool ok = true;
-    ok &= forms.PKUForm->grab().save(out + QStringLiteral("/panel.png"));
-    ok &= forms.CPUStateForm->grab().save(out + QStringLiteral("/state.png"));
-    ok &= forms.DumpForm->grab().save(out + QStringLiteral("/dump.png"));
+    auto save = [&](QWidget* w, const char* name) {
+        QApplication::processEvents();
+        ok &= w->grab().save(out + QLatin1Char('/') + QLatin1String(name));
+    };
+    // Running the monitor: the lamps of the last cycle of a batch.
+    m.RunBusCycles(200000);
+    m.RunCycles(false);
+    save(forms.PKUForm, "panel.png");
+    // Stopped at an address, with the message line and the digit pictures.
+    forms.MainForm->N21Click();
+    forms.PKUForm->N4->trigger();
+    m.Panel.Press(CPanel::SBB5);             // the test program, stopped in its summing loop
+    m.Panel.Release(CPanel::SBB5);
+    m.RunBusCycles(100);
+    m.Panel.SetAddressSwitches(0x100C);
+    m.Panel.Toggle(CPanel::SBB0);
+    m.Panel.Toggle(CPanel::SBC1);
+    m.Panel.Toggle(CPanel::SBD(3));
+    m.RunBusCycles(400000);
+    m.RunCycles(false);
+    forms.PKUForm->CursorTick(true);
+    save(forms.PKUForm, "panel-stopped.png");
+    save(forms.CPUStateForm, "state.png");
+    forms.DumpForm->SMButton->click();
+    forms.DumpForm->DecButton->click();
+    m.RunCycles(false);
+    save(forms.DumpForm, "dump.png");
     DestroyForms(forms);
     if (!ok) std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(out));
     return ok ? 0 : 1;

@@ -379,6 +379,23 @@ TEST_F(PanelTest, OnlyChangedLampsAreRepainted)
     P->Face->removeEventFilter(&spy);
 }
 
+TEST_F(PanelTest, InitialStateFromTheMainMenuRedrawsTheSwitches)
+{
+    Click(CPanel::SBD0);
+    Click(CPanel::SBB4);
+    QApplication::processEvents();
+    TPaintSpy spy;
+    TSwitchButton* b = P->Switch(CPanel::SBD0);
+    b->installEventFilter(&spy);
+    Forms.MainForm->N45Click();                      // "Инициализация ПКУ"
+    EXPECT_EQ(M->CPU.WAIT, 0);
+    Run(0);                                          // the loop's refresh
+    QApplication::processEvents();
+    EXPECT_FALSE(spy.Painted.isEmpty());
+    EXPECT_EQ(b->Frame(), 0);
+    b->removeEventFilter(&spy);
+}
+
 TEST_F(PanelTest, HiddenPanelStillWorksTheBusButPaintsNothing)
 {
     StartLoop();
