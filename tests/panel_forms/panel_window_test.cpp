@@ -122,6 +122,40 @@ TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
     EXPECT_EQ(M->CPU.WAIT, 0);
 }
 
+TEST_F(PanelTest, DirectAccessToThePorts)
+{
+    Click(CPanel::SBB4);
+    Click(CPanel::SBC4);
+    Click(CPanel::SBC3);                             // "увв"
+    Click(CPanel::SBC2);                             // "зап"
+    Click(CPanel::SBC1);                             // "одн"
+    SetAddress(0x0000);                              // port 0: the terminal
+    SetData(0x41);
+    Press(CPanel::SBC0);
+    Run(2);
+    Release(CPanel::SBC0);
+    bool shown = false;
+    for (int r = 0; r < CTerminal::RowCount; ++r) shown = shown || M->Terminal.Row(r) == "A";
+    EXPECT_TRUE(shown);
+
+    // Automatic read of port 1, the keyboard's status: each tick reads it again.
+    Click(CPanel::SBC2);
+    Click(CPanel::SBC1);
+    SetAddress(0x0001);
+    SetData(0x00);
+    Press(CPanel::SBC0);
+    Run(2);
+    EXPECT_EQ(DataLamps() & 1, 0u);
+    EXPECT_EQ(AddressLamps(), 0x0001u);
+    QTest::keyClick(P, Qt::Key_A);                   // a key waits
+    Run(2);
+    EXPECT_EQ(DataLamps() & 1, 0u);                  // not read again yet
+    P->RepeatTimerTimer();
+    Run(2);
+    EXPECT_EQ(DataLamps() & 1, 1u);
+    Release(CPanel::SBC0);
+}
+
 TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
 {
     StartLoop();
@@ -646,6 +680,13 @@ TEST_F(PanelTest, FaceIsLaidOutAsThePanel)
         EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::white));
     }
     EXPECT_GE(labels, 30);
+    // Labels of one line do not run into one another.
+    const QList<QLabel*> all = P->Face->findChildren<QLabel*>();
+    for (QLabel* a : all)
+        for (QLabel* b : all)
+            if (a != b && a->y() == b->y())
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->text().toStdString() << " / " << b->text().toStdString();
     EXPECT_EQ(P->Switch(CPanel::SBD0)->cursor().shape(), Qt::PointingHandCursor);
 }
 
