@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
 #include <string>
 #include <sys/stat.h>
@@ -24,15 +25,29 @@ bool IsSocket(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// An X server to talk to: a local display ":N" needs its socket; a remote one is tried.
+// An X server that takes a connection (the toolkit would abort on one that does not).
 bool X11Reachable()
 {
     const std::string d = Env("DISPLAY");
     if (d.empty()) return false;
+    if (void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL)) {
+        using TConnect = void* (*)(const char*, int*);
+        using THasError = int (*)(void*);
+        using TDisconnect = void (*)(void*);
+        auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
+        auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
+        auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
+        if (connect && hasError && disconnect) {
+            void* c = connect(d.c_str(), nullptr);
+            const bool ok = c && hasError(c) == 0;
+            if (c) disconnect(c);
+            return ok;
+        }
+    }
+    // Without the library: a local display ":N" needs its socket.
     if (d[0] != ':') return true;
     const size_t dot = d.find('.');
-    const std::string number = d.substr(1, dot == std::string::npos ? std::string::npos : dot - 1);
-    return IsSocket("/tmp/.X11-unix/X" + number);
+    return IsSocket("/tmp/.X11-unix/X" + d.substr(1, dot == std::string::npos ? std::string::npos : dot - 1));
 }
 
 bool WaylandReachable()
@@ -71,7 +86,12 @@ int main(int argc, char** argv)
     const bool platformChosen = !Env("QT_QPA_PLATFORM").empty();
     const bool x11 = X11Reachable();
     if (!platformChosen && !x11 && !WaylandReachable()) {
-        std::fprintf(stderr, "zorvan: no display to open windows on (DISPLAY and WAYLAND_DISPLAY name none)\n");
+        if (Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty())
+            std::fprintf(stderr, "zorvan: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                 "the emulator needs a graphical session\n");
+        else
+            std::fprintf(stderr, "zorvan: no display answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                         Env("DISPLAY").c_str(), Env("WAYLAND_DISPLAY").c_str());
         return 0;
     }
     if (!platformChosen && !x11 && !WaylandPluginPresent()) {
