@@ -190,20 +190,25 @@ TEST(StartUp, AFolderWithoutTheRomGivesWayToTheInstalledOne)
     EXPECT_EQ(QFileInfo(QString::fromStdString(chosen)).canonicalFilePath(), QFileInfo(installed).canonicalFilePath());
 }
 
-TEST(StartUp, WithoutAnyDisplayTheProgramSaysSoAndEndsWithZero)
+TEST(StartUp, WithoutADisplayTheProgramSaysSoAndEndsWithZero)
 {
-    QProcess p;
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("HOME"), QDir::tempPath());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZORVAN_BINARY_DIR "/zorvan"), QStringList{});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("display"))) << err.toStdString();
+    // No display named at all, and an X display that nobody serves.
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X93")));
+    for (const char* display : {"", ":93"}) {
+        QProcess p;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        if (*display) env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZORVAN_BINARY_DIR "/zorvan"), QStringList{});
+        ASSERT_TRUE(p.waitForFinished(60000)) << display;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << display;
+        EXPECT_EQ(p.exitCode(), 0) << display;
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("zorvan: no display"))) << err.toStdString();
+    }
 }
 
 TEST(StartUp, AWaylandDisplayWithoutQtsWaylandSupportIsSaidSo)
