@@ -184,7 +184,7 @@ TEST_P(BusPattern, MachineLoopMatchesTheStages)
     Prepare(loop, c);
     for (size_t i = 0; i < c.Expected.size(); ++i) {
         StagedCycle(staged);
-        loop.BusCycle();
+        loop.RunBusCycles(1);
         ASSERT_EQ(StateOf(loop), StateOf(staged)) << "after bus cycle " << i + 1;
     }
     EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
@@ -295,6 +295,43 @@ TEST(CycleCounts, CycleKindsFollowTheTable)
             EXPECT_EQ(k, seen.size()) << "opcode " << HexByte(uint8_t(op));
         }
     }
+}
+
+// A batch of the machine's loop, quiet stretches included, goes where the
+// stages run one by one go: a program that sets the timer going through the
+// ports and takes its interrupts.
+TEST(MachineLoop, BatchMatchesTheStagesWithTimerInterrupts)
+{
+    CMachine staged, loop;
+    for (CMachine* m : {&staged, &loop}) {
+        LoadProgram(*m, {
+            0x31, 0x00, 0x20,       // LXI SP,2000h
+            0x3E, 0x18, 0xD3, 0x03, // level 8, overlay off
+            0x3E, 0x01, 0xD3, 0x64, // fast clock, interrupt enabled
+            0x3E, 0x10, 0xD3, 0x63, // low byte only
+            0x3E, 0x30, 0xD3, 0x60, // count 30h: starts
+            0xFB,                   // EI
+            0x3C,                   // INR A
+            0xC3, 0x14, 0x10,       // JMP 1014h
+        });
+        Load(*m, 0x0008, {
+            0x04,                   // INR B
+            0x3E, 0x10, 0xD3, 0x63,
+            0x3E, 0x30, 0xD3, 0x60, // count again
+            0x3E, 0x18, 0xD3, 0x03, // level 8 again
+            0xFB, 0xC9,             // EI; RET
+        });
+        m->CPU.B = 0;
+        m->Timer.SetRate(2.0);
+    }
+    constexpr int kCycles = 3000;
+    for (int i = 0; i < kCycles; ++i) StagedCycle(staged);
+    loop.RunBusCycles(kCycles);
+    EXPECT_EQ(StateOf(loop), StateOf(staged));
+    EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
+    EXPECT_EQ(loop.Timer.Counter, staged.Timer.Counter);
+    EXPECT_EQ(loop.Run.CycleCount, kCycles);
+    EXPECT_GE(staged.CPU.B, 10) << "the timer interrupted the loop";
 }
 
 }  // namespace

@@ -395,7 +395,7 @@ TEST_F(Cpu, ResetHeld)
         EXPECT_EQ(m.Bus.Address, 0xFFFF);
         EXPECT_EQ(m.Bus.Data, 0xFF);
     }
-    for (int i = 0; i < 4; ++i) m.BusCycle();
+    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
     EXPECT_EQ(c.PC, 0);
     EXPECT_EQ(m.Bus.Address, 0xFFFF);
     EXPECT_EQ(m.Bus.Data, 0xFF);
@@ -412,23 +412,23 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
     c.A = 0;
     c.WAIT = 1;
     for (int i = 0; i < 3; ++i) {
-        m.BusCycle();
+        m.RunBusCycles(1);
         EXPECT_EQ(c.CycleDone, 0);
         EXPECT_EQ(c.PC, 0x1000);
         EXPECT_EQ(c.StepIndex, -1);
     }
     c.StepPulse = 1;
-    m.BusCycle();                        // the fetch
+    m.RunBusCycles(1);                        // the fetch
     EXPECT_EQ(c.CycleDone, 1);
     EXPECT_EQ(c.StepPulse, 0);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.CR, 0x3E);
     EXPECT_EQ(c.A, 0);
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.CycleDone, 0);
     EXPECT_EQ(c.PC, 0x1001);
     c.StepPulse = 1;
-    m.BusCycle();                        // the operand read loads A
+    m.RunBusCycles(1);                        // the operand read loads A
     EXPECT_EQ(c.A, 0x42);
     EXPECT_EQ(c.PC, 0x1002);
     EXPECT_EQ(c.StepIndex, -1);
@@ -437,7 +437,7 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
 TEST_F(Cpu, BusRequestHoldsTheProcessorMidInstruction)
 {
     Program({0x3E, 0x42, 0x3C});         // MVI A,42h; INR A
-    m.BusCycle();                        // fetch of MVI
+    m.RunBusCycles(1);                        // fetch of MVI
     c.BUSRQ = 1;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(StagedCycle(m), Idle());
@@ -470,7 +470,7 @@ TEST_F(Cpu, InterruptNotAcceptedWhileDisabled)
     m.IntController.SetLevel(8);
     m.Timer.IntEnable = 1;
     m.Timer.Out = 1;
-    for (int i = 0; i < 4; ++i) m.BusCycle();
+    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.INTE, 0);
     EXPECT_EQ(c.PC, 0x1004);
@@ -482,27 +482,27 @@ TEST_F(Cpu, HaltWithInterruptsEnabledEndsOnARequest)
     Program({0xFB, 0x76});               // EI; HLT
     m.IntController.SetLevel(8);
     Step();
-    m.BusCycle();                        // the fetch of HLT
+    m.RunBusCycles(1);                        // the fetch of HLT
     for (int i = 0; i < 10; ++i) {
-        m.BusCycle();
+        m.RunBusCycles(1);
         EXPECT_EQ(c.HALT, 1);
         EXPECT_EQ(c.PC, 0x1002);
         EXPECT_EQ(m.Run.CycleCount, 3 + i);
     }
     m.Timer.IntEnable = 1;
     m.Timer.Out = 1;                     // the controller raises INTRQ in this cycle
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.INTRQ, 1);
-    m.BusCycle();                        // the HLT step sees the request and ends
+    m.RunBusCycles(1);                        // the HLT step sees the request and ends
     EXPECT_EQ(c.StepIndex, -1);
-    m.BusCycle();                        // accepted
+    m.RunBusCycles(1);                        // accepted
     EXPECT_EQ(c.INTE, 1);
-    m.BusCycle();                        // acknowledge
+    m.RunBusCycles(1);                        // acknowledge
     EXPECT_EQ(c.HALT, 0);
     EXPECT_EQ(c.CR, 0xCF);
     EXPECT_EQ(c.IFF, 0);
-    m.BusCycle();
-    m.BusCycle();
+    m.RunBusCycles(1);
+    m.RunBusCycles(1);
     EXPECT_EQ(c.PC, 0x0008);
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
     EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
@@ -514,14 +514,14 @@ TEST_F(Cpu, HaltWithInterruptsDisabledStaysHalted)
     m.IntController.SetLevel(8);
     m.Timer.IntEnable = 1;
     m.Timer.Out = 1;
-    for (int i = 0; i < 50; ++i) m.BusCycle();
+    for (int i = 0; i < 50; ++i) m.RunBusCycles(1);
     EXPECT_EQ(c.HALT, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.StepIndex, 0);
     // Abandoning the instruction, as the panel does, lets the processor go on.
     c.StepIndex = -1;
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.HALT, 0);
     EXPECT_EQ(c.PC, 0x1002);
 }
@@ -537,7 +537,7 @@ TEST_F(Cpu, TimerInterruptEndToEnd)
     m.Timer.WriteControl(0x10);
     m.Timer.WriteCounter(0x05);          // 5 counts, 3 per tick: runs out in the 2nd tick
     Step();                              // EI (tick 1)
-    m.BusCycle();                        // tick 2: Out rises, INTRQ follows in the same cycle
+    m.RunBusCycles(1);                        // tick 2: Out rises, INTRQ follows in the same cycle
     EXPECT_EQ(m.Timer.Out, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1002);
@@ -546,12 +546,12 @@ TEST_F(Cpu, TimerInterruptEndToEnd)
     EXPECT_EQ(m.Bus.Data, 0xCF);
     EXPECT_EQ(m.IntController.Level, 0);
     EXPECT_EQ(c.INTRQ, 0);
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.CR, 0xCF);
     EXPECT_EQ(c.IFF, 0);
     EXPECT_EQ(c.PC, 0x1002);
-    m.BusCycle();
-    m.BusCycle();
+    m.RunBusCycles(1);
+    m.RunBusCycles(1);
     EXPECT_EQ(c.PC, 0x0008);
     EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
@@ -566,18 +566,18 @@ TEST_F(Cpu, AcknowledgeWhileWaiting)
     m.IntController.SetLevel(8);
     m.Timer.IntEnable = 1;
     m.Timer.Out = 1;
-    m.BusCycle();                        // NOP; INTRQ rises
-    m.BusCycle();                        // accepted
+    m.RunBusCycles(1);                        // NOP; INTRQ rises
+    m.RunBusCycles(1);                        // accepted
     ASSERT_EQ(c.INTE, 1);
     c.WAIT = 1;
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.CR, 0xCF);
     EXPECT_EQ(c.StepIndex, 0);
     EXPECT_EQ(c.CycleDone, 0);
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.SP, 0x2000);
     c.StepPulse = 1;
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.SP, 0x1FFF);
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
 }

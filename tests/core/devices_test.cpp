@@ -325,7 +325,7 @@ TEST_F(Interrupts, LowLevelsHoldTheTimerOff)
     for (uint8_t level : {0, 1}) {
         m.IntController.SetLevel(level);
         for (int i = 0; i < 5; ++i) {
-            m.BusCycle();
+            m.RunBusCycles(1);
             EXPECT_EQ(m.CPU.INTRQ, 0) << int(level);
         }
     }
@@ -338,24 +338,24 @@ TEST_F(Interrupts, LevelTwoWaitsForEnable)
     TimerOut();
     m.IntController.SetLevel(2);
     Load(m, 0x1003, {0xFB});              // EI after three NOPs
-    for (int i = 0; i < 3; ++i) m.BusCycle();
+    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
     EXPECT_EQ(m.CPU.INTRQ, 1);
     EXPECT_EQ(m.CPU.PC, 0x1003);
-    m.BusCycle();                         // EI
-    m.BusCycle();                         // accepted at once
+    m.RunBusCycles(1);                         // EI
+    m.RunBusCycles(1);                         // accepted at once
     EXPECT_EQ(m.CPU.INTE, 1);
     EXPECT_EQ(m.CPU.PC, 0x1004);
     EXPECT_EQ(m.IntController.Level, 0);
     EXPECT_EQ(m.CPU.INTRQ, 0);
-    for (int i = 0; i < 3; ++i) m.BusCycle();
+    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
     EXPECT_EQ(m.CPU.PC, 0x0008);
     // Level 0 holds further requests off although the timer's output stays up.
     m.CPU.IFF = 1;
-    for (int i = 0; i < 5; ++i) m.BusCycle();
+    for (int i = 0; i < 5; ++i) m.RunBusCycles(1);
     EXPECT_EQ(m.CPU.INTRQ, 0);
     // Raising the level passes the request on at once.
     m.IntController.SetLevel(3);
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(m.CPU.INTRQ, 1);
     EXPECT_EQ(m.IntController.RstNumber, 1);
 }
@@ -409,21 +409,21 @@ TEST_F(Interrupts, ForcedRestartReplacesTheNextFetch)
 TEST_F(Interrupts, ForcedRestartWaitsForAFetch)
 {
     Load(m, 0x1000, {0x76});
-    m.BusCycle();
+    m.RunBusCycles(1);
     m.IntController.ForceRequest(0x02);
-    for (int i = 0; i < 5; ++i) m.BusCycle();
+    for (int i = 0; i < 5; ++i) m.RunBusCycles(1);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     EXPECT_EQ(m.CPU.HALT, 1);
 
     m.CPU.StepIndex = -1;                 // abandon the HLT; now wait and hold the bus
     m.CPU.WAIT = 1;
-    m.BusCycle();
+    m.RunBusCycles(1);
     m.CPU.WAIT = 0;
     m.CPU.BUSRQ = 1;
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     m.CPU.BUSRQ = 0;
-    m.BusCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(m.IntController.ForcedPending, 0);
     EXPECT_EQ(m.CPU.CR, 0xCF);
     EXPECT_EQ(m.CPU.PC, 0x1002);
@@ -436,18 +436,18 @@ TEST_F(Interrupts, ForcedRequestDuringAcknowledgeIsLost)
     TimerOut();
     m.IntController.SetLevel(8);
     m.CPU.IFF = 1;
-    m.BusCycle();                         // NOP; INTRQ rises
-    m.BusCycle();                         // accepted
+    m.RunBusCycles(1);                         // NOP; INTRQ rises
+    m.RunBusCycles(1);                         // accepted
     ASSERT_EQ(m.CPU.INTE, 1);
     m.IntController.ForceRequest(0x80);
-    m.BusCycle();                         // acknowledge
+    m.RunBusCycles(1);                         // acknowledge
     EXPECT_EQ(m.CPU.CR, 0xCF);
     EXPECT_EQ(m.IntController.ForcedPending, 0);
-    m.BusCycle();
-    m.BusCycle();
+    m.RunBusCycles(1);
+    m.RunBusCycles(1);
     EXPECT_EQ(m.CPU.PC, 0x0008);
     EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x01);
-    m.BusCycle();                         // an ordinary fetch
+    m.RunBusCycles(1);                         // an ordinary fetch
     EXPECT_EQ(m.CPU.PC, 0x0009);
 }
 

@@ -102,12 +102,13 @@ inline Cycle StagedCycle(CMachine& m)
     return seen;
 }
 
-// Bus cycles of the machine's own loop until the instruction in progress
-// ends (StepIndex back at -1). Returns the number of cycles, or -1 past the limit.
+// Bus cycles of the machine's own loop (its quiet path where it may take
+// it) until the instruction in progress ends (StepIndex back at -1).
+// Returns the number of cycles, or -1 past the limit.
 inline int RunInstruction(CMachine& m, int limit = 16)
 {
     for (int n = 1; n <= limit; ++n) {
-        m.BusCycle();
+        m.RunBusCycles(1);
         if (m.CPU.StepIndex == -1) return n;
     }
     return -1;
