@@ -462,9 +462,11 @@ void TPKUForm::MessageChanged()
 
 void TPKUForm::CursorTick(bool shown)
 {
+    const QColor text = shown && isVisible() ? QColor(Qt::white) : MessageDim;
     QPalette pal = Message->palette();
+    if (pal.color(QPalette::WindowText) == text && pal.color(QPalette::Window) == MessageBack) return;
     pal.setColor(QPalette::Window, MessageBack);
-    pal.setColor(QPalette::WindowText, shown && isVisible() ? QColor(Qt::white) : MessageDim);
+    pal.setColor(QPalette::WindowText, text);
     Message->setPalette(pal);
 }
 
