@@ -411,6 +411,47 @@ TEST_F(ShellTest, RealSaveDialogAddsTheSuffixAndStartsInTheDumpFolder)
     EXPECT_EQ(QDir::currentPath(), dir.Dir.path());   // the working directory stays
 }
 
+TEST_F(ShellTest, RealSaveDialogAsksBeforeItOverwrites)
+{
+    TWorkDir dir;
+    QDir(dir.Dir.path()).mkdir(QStringLiteral("Dump"));
+    const QString old = dir.Path(QStringLiteral("Dump/old.zvd"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    TModalWatch watch;
+    int dialogs = 0;
+    QString question;
+    watch.Answer = [&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {   // the overwrite question
+                question = box->text();
+                no->click();
+            } else {
+                box->button(QMessageBox::Ok)->click();
+            }
+            return;
+        }
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        if (++dialogs == 1) {
+            QLineEdit* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("old"));
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            d->reject();   // after "No" the dialog is still there: cancel it
+        }
+    };
+    watch.Run([&] { Main->N15Click(); });
+    EXPECT_TRUE(question.contains(QStringLiteral("old.zvd"))) << question.toStdString();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(watch.Boxes.size() == 1 && watch.Boxes[0].Text == question);   // and no success box
+    EXPECT_EQ(ReadAll(old), QByteArray("keep"));
+}
+
 TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
 {
     TWorkDir dir;

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -30,28 +32,26 @@ public:
 
     void Run(const std::function<void()>& action)
     {
+        QWidget* active = QApplication::activeWindow();
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w == Busy) return;
-            Busy = w;
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-                if (Answer) Answer(w);
-                else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-                else box->accept();
-            } else if (Answer) {
-                Answer(w);
-            } else if (auto* d = qobject_cast<QDialog*>(w)) {
-                d->reject();
-            }
-            Busy = nullptr;
+            if (!w || !w->isVisible() || Busy.contains(w)) return;
+            Busy.insert(w);
+            // Answered from a queued call, so that a window it opens in turn
+            // (a question over a file dialog) is seen by the next poll.
+            QMetaObject::invokeMethod(
+                qApp, [this, w, p = QPointer<QWidget>(w)] {
+                    if (p && p->isVisible()) Handle(p);
+                    Busy.remove(w);
+                },
+                Qt::QueuedConnection);
         });
-        QWidget* active = QApplication::activeWindow();
         poll.start();
         action();
         poll.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);   // none may outlive this watch
         // As a window manager would: the window that was active before is active again.
         if (active && active->isVisible()) {
             active->activateWindow();
@@ -60,7 +60,21 @@ public:
     }
 
 private:
-    QWidget* Busy = nullptr;
+    QSet<QWidget*> Busy;
+
+    void Handle(QWidget* w)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (Answer) Answer(w);
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            else box->accept();
+        } else if (Answer) {
+            Answer(w);
+        } else if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->reject();
+        }
+    }
 };
 
 inline std::string SourceRom() { return std::string(ZORVAN_SOURCE_DIR) + "/bin/ZORVAN.rom"; }
