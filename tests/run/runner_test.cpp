@@ -116,6 +116,14 @@ protected:
         dump.replace(0x2000, code.size(), code);
         dump.replace(0x2100, 9, "FROM DUMP");
         WriteAll(Path("program.zvd"), dump);
+        // CP/M: stack from the word at 0006h, a long text through function 9,
+        // one character through function 2, then the jump to 0000h.
+        std::string com("\x2A\x06\x00\xF9"                 // LHLD 0006h; SPHL
+                        "\x0E\x09\x11\x16\x01\xCD\x05\x00"  // MVI C,9; LXI D,0116h; CALL 5
+                        "\x0E\x02\x1E\x21\xCD\x05\x00"      // MVI C,2; MVI E,'!'; CALL 5
+                        "\xC3\x00\x00", 22);                 // JMP 0
+        com += CpmText() + "$";
+        WriteAll(Path("hello.com"), com);
         WriteAll(Path("two.bin"), "ab");
         WriteAll(Path("huge.com"), std::string(0xFE00, '\0'));
     }
@@ -123,6 +131,13 @@ protected:
     {
         std::error_code ec;
         fs::remove_all(Dir, ec);
+    }
+
+    static std::string CpmText()
+    {
+        std::string text;
+        for (int i = 0; i < 300; ++i) text += char('A' + i % 26);
+        return text + "\r\n";
     }
 
     static std::vector<std::string> Rom(std::vector<std::string> more)
@@ -149,6 +164,13 @@ TEST_P(CpmProgramTest, PrintsExactlyTheExpectedBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuTests, CpmProgramTest, ::testing::Values("TST8080", "8080PRE", "CPUTEST"));
+
+TEST_F(RunnerTest, CpmConsoleFunctions)
+{
+    const TRun r = Runner({"--cpm", Path("hello.com")});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, CpmText() + "!");
+}
 
 TEST_F(RunnerTest, CpmRunOutOfCyclesExitsOne)
 {
