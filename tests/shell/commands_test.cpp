@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -542,6 +543,55 @@ TEST_F(ShellTest, CursorMarkBlinksAndRestartsAfterEachByte)
     EXPECT_EQ(t->DisplayedRow(0), "A_");
     t->CursorTimerTimer();
     EXPECT_EQ(t->DisplayedRow(0), "A");
+}
+
+// Collects the regions a widget is asked to paint.
+class TPaintLog : public QObject {
+public:
+    QRegion Painted;
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            Painted += static_cast<QPaintEvent*>(e)->region();
+            ++Count;
+        }
+        return false;
+    }
+};
+
+TEST_F(ShellTest, OnlyTheRowsThatChangedAreRepainted)
+{
+    TTerminalForm* t = Forms.TerminalForm;
+    QWidget* screen = nullptr;
+    for (QWidget* w : t->findChildren<QWidget*>())
+        if (w->size() == QSize(648, 388)) screen = w;
+    ASSERT_NE(screen, nullptr);
+    t->CursorTimer->stop();
+    t->CursorShown = false;
+    t->RefreshScreen();
+    QApplication::processEvents();
+
+    TPaintLog log;
+    screen->installEventFilter(&log);
+    // The program writes on row 5; the cursor mark stays hidden.
+    for (int i = 0; i < 5; ++i) M->Terminal.PutChar(0x0A);
+    M->Terminal.PutChar('Z');
+    t->CursorTimer->stop();
+    t->RefreshScreen();
+    QApplication::processEvents();
+    ASSERT_GT(log.Count, 0);
+    const QRect painted = log.Painted.boundingRect();
+    EXPECT_EQ(painted.height(), 16);                    // one row of 16 pixels
+    EXPECT_EQ(painted.top(), (388 - 24 * 16) / 2 + 5 * 16);
+
+    // Nothing changed: nothing is painted.
+    log.Painted = QRegion();
+    log.Count = 0;
+    t->RefreshScreen();
+    QApplication::processEvents();
+    EXPECT_EQ(log.Count, 0);
+    screen->removeEventFilter(&log);
 }
 
 TEST_F(ShellTest, EightyColumnsOfCyrillicFitTheScreen)
