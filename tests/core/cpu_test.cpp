@@ -589,7 +589,7 @@ TEST_F(Cpu, AcknowledgeLoadsTheDataBus)
     c.IFF = 1;
     c.INTE = 1;
     m.Bus.Data = 0xD7;                   // RST 2
-    c.BeginCycle();
+    m.RunBusCycles(1);
     EXPECT_EQ(c.CR, 0xD7);
     EXPECT_EQ(c.M1, 1);
     EXPECT_EQ(c.INTE, 0);
@@ -598,7 +598,6 @@ TEST_F(Cpu, AcknowledgeLoadsTheDataBus)
     EXPECT_EQ(c.PC, 0x1000);
     EXPECT_EQ(c.BusDir, 0xFF);
     EXPECT_EQ(m.Bus.Address, 0xFFFF);
-    c.EndCycle();
     EXPECT_EQ(RunInstruction(m), 2);
     EXPECT_EQ(c.PC, 0x0010);
     EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x00);
@@ -651,6 +650,19 @@ TEST_F(Cpu, UnknownStepTypeShowsTheBox)
     EXPECT_EQ(c.StepIndex, 3);
     EXPECT_EQ(c.A, a);
     EXPECT_EQ(c.F, f);
+}
+
+// The processor takes the request line as it stands at the boundary, before
+// the controller updates it in the same cycle.
+TEST_F(Cpu, RequestLineSeenAtTheBoundary)
+{
+    Program({0x00});
+    c.IFF = 1;
+    c.INTRQ = 1;                         // left by the previous cycle
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.INTE, 1);
+    EXPECT_EQ(c.PC, 0x1000);
+    EXPECT_EQ(c.INTRQ, 0) << "the timer's output is low";
 }
 
 }  // namespace

@@ -201,6 +201,10 @@ TEST(Timer, LatchAndRead)
     t.WriteControl(0x20);
     EXPECT_EQ(t.ReadCounter(), 0x02);
     EXPECT_EQ(t.ReadCounter(), 0xFF);
+    t.Counter = 749.6;                   // the latch is read truncated
+    t.WriteControl(0x00);
+    t.WriteControl(0x10);
+    EXPECT_EQ(t.ReadCounter(), 0xED);
     t.WriteControl(0x36);                // another mode: ignored
     EXPECT_EQ(t.RwMode, 0);
     t.WriteControl(0x10);
