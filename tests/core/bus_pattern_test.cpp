@@ -334,4 +334,32 @@ TEST(MachineLoop, BatchMatchesTheStagesWithTimerInterrupts)
     EXPECT_GE(staged.CPU.B, 10) << "the timer interrupted the loop";
 }
 
+// Every opcode, with the conditions true and false, goes through the same
+// states in the machine's loop as stage by stage.
+TEST(MachineLoop, EveryOpcodeMatchesTheStages)
+{
+    for (int op = 0; op < 256; ++op) {
+        for (uint8_t f : {uint8_t(0x02), uint8_t(0xD7)}) {
+            CMachine staged, loop;
+            for (CMachine* m : {&staged, &loop}) {
+                LoadProgram(*m, {uint8_t(op), 0x34, 0x12});
+                Load(*m, 0x3000, {0x7F, 0x80});
+                Load(*m, 0x2000, {0x21, 0x43});
+                CCPU& c = m->CPU;
+                c.A = 0x5A; c.B = 0x30; c.C = 0x01; c.D = 0x30; c.E = 0x00; c.H = 0x30; c.L = 0x00;
+                c.SP = 0x2000;
+                SetFlags(c, f);
+            }
+            const int n = ExpectedCycles(uint8_t(op), ConditionHolds(uint8_t(op), f == 0xD7));
+            for (int i = 0; i < (n ? n : 4); ++i) {
+                StagedCycle(staged);
+                loop.RunBusCycles(1);
+                ASSERT_EQ(StateOf(loop), StateOf(staged)) << "opcode " << HexByte(uint8_t(op)) << " F " << int(f)
+                                                          << " after bus cycle " << i + 1;
+            }
+            ASSERT_EQ(loop.Memory.Ram, staged.Memory.Ram) << "opcode " << HexByte(uint8_t(op));
+        }
+    }
+}
+
 }  // namespace
