@@ -32,7 +32,13 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 # The terminal window is the one that takes the keys.
-term=$(xdotool search --sync --name "Видеотерминал" | head -n 1)
+if ! term=$(timeout 30 xdotool search --sync --name "Видеотерминал" | head -n 1) || [ -z "$term" ]; then
+  # No terminal window (an error box at start-up, say): the picture shows why.
+  sleep 1
+  import -window root "$ZS_OUT"
+  echo "screenshot: the terminal window did not appear" >&2
+  exit 1
+fi
 sleep 1
 xdotool windowfocus --sync "$term"
 xdotool type --delay 60 "$ZS_COMMAND"

@@ -1,6 +1,8 @@
 #include "shell/splash_form.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 
 #include "shell/pictures.h"
@@ -20,4 +22,6 @@ TSplashForm::TSplashForm(QWidget* parent)
     auto* image2 = new QLabel(panel1);
     image2->setGeometry(9, 285, 28, 19);
     image2->setPixmap(SplashBadge());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
 }
