@@ -665,4 +665,38 @@ TEST_F(Cpu, RequestLineSeenAtTheBoundary)
     EXPECT_EQ(c.INTRQ, 0) << "the timer's output is low";
 }
 
+// Between bus cycles: a pop shows STACK after its cycle, a push during it;
+// DAD's low byte sets CY one cycle before F takes it.
+TEST_F(Cpu, StateBetweenCycles)
+{
+    Program({0xD1, 0xD5, 0x29});         // POP D; PUSH D; DAD H
+    Load(m, 0x2000, {0x34, 0x12});
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.STACK, 0);
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.STACK, 1);
+    EXPECT_EQ(c.E, 0x34);
+    EXPECT_EQ(c.SP, 0x2001);
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.STACK, 1);
+    EXPECT_EQ(c.D, 0x12);
+    m.RunBusCycles(1);                   // fetch of PUSH
+    EXPECT_EQ(c.STACK, 0);
+    EXPECT_EQ(StagedCycle(m), PushWr(0x2001, 0x12));
+    EXPECT_EQ(c.STACK, 1);
+    m.RunBusCycles(1);
+
+    SetPair(c.H, c.L, 0x00FF);
+    SetFlags(c, Bit1);
+    m.RunBusCycles(1);                   // fetch of DAD
+    m.RunBusCycles(1);                   // low byte: FFh + FFh
+    EXPECT_EQ(c.FlagCY, 1);
+    EXPECT_EQ(c.F, Bit1) << "not packed yet";
+    EXPECT_EQ(c.L, 0xFE);
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.H, 0x01);
+    EXPECT_EQ(c.FlagCY, 0);
+    EXPECT_EQ(c.F, Bit1);
+}
+
 }  // namespace
