@@ -171,6 +171,12 @@ TEST_F(Cpu, FlagBitsFiveThreeOneAreFixed)
     Step();                              // PUSH PSW pushes the fixed form
     EXPECT_EQ(m.Memory.Ram[0x2000], 0x02);
     EXPECT_EQ(m.Memory.Ram[0x2001], 0x00);
+
+    // A pack ignores whatever the three flag bytes hold.
+    c.Flag5 = 1; c.Flag3 = 1; c.Flag1 = 0;
+    c.FlagS = 1; c.FlagZ = 0; c.FlagAC = 1; c.FlagP = 0; c.FlagCY = 1;
+    c.PackFlags();
+    EXPECT_EQ(c.F, 0x93);
 }
 
 TEST_F(Cpu, CarryThroughPushAndPop)
