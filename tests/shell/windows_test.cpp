@@ -13,6 +13,7 @@
 
 #include "shell/about_form.h"
 #include "shell/help_form.h"
+#include "shell/splash_form.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -132,6 +133,23 @@ TEST_F(ShellTest, AboutClosesWithEscAndIsDraggedByItsPicture)
     QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);
     QTest::mouseClick(a->Button1, Qt::LeftButton);
     EXPECT_FALSE(a->isVisible());
+}
+
+TEST(Splash, GoneOnceTheLastWindowIsMade)
+{
+    CMachine m(SourceRom());
+    TForms forms;
+    forms.DataFolder = std::string(ZORVAN_SOURCE_DIR) + "/bin";
+    forms.SplashForm = new TSplashForm;
+    forms.SplashForm->show();
+    EXPECT_EQ(forms.SplashForm->size(), QSize(415, 314));
+    EXPECT_TRUE(forms.SplashForm->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(forms.SplashForm->windowFlags() & Qt::WindowStaysOnTopHint);
+    CreateForms(m, forms);
+    EXPECT_EQ(forms.SplashForm, nullptr);
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TSplashForm*>(top), nullptr);
+    forms.MainForm->show();
+    DestroyForms(forms);
 }
 
 // ---- Start-up ----
