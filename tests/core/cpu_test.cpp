@@ -705,4 +705,26 @@ TEST_F(Cpu, StateBetweenCycles)
     EXPECT_EQ(c.F, Bit1);
 }
 
+// A request that rises inside an instruction waits for its end.
+TEST_F(Cpu, InterruptOnlyAtTheBoundary)
+{
+    Program({0x21, 0x34, 0x12});         // LXI H,1234h
+    c.IFF = 1;
+    m.RunBusCycles(1);
+    m.IntController.SetLevel(8);
+    m.Timer.IntEnable = 1;
+    m.Timer.Out = 1;
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.INTRQ, 1);
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.INTE, 0);
+    EXPECT_EQ(HL(), 0x1234);
+    m.RunBusCycles(1);
+    EXPECT_EQ(c.INTE, 1);
+    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
+    EXPECT_EQ(c.PC, 0x0008);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x03);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+}
+
 }  // namespace
