@@ -1,10 +1,15 @@
 #include "core/memory.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,10 +93,25 @@ std::string CMemory::LoadDump(const std::string& path)
 std::string CMemory::SaveDump(const std::string& path) const
 {
     namespace fs = std::filesystem;
-    // Write beside the target and rename over it, so a failure leaves the old file whole.
-    const std::string tmp = path + ".tmp~";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return "Не удалось записать файл \"" + path + "\": " + Reason();
+    const auto fail = [&](const std::string& reason) {
+        return "Не удалось записать файл \"" + path + "\": " + reason;
+    };
+    // Write a fresh file beside the target and rename it over the target,
+    // so a failure leaves the old file whole.
+    const fs::path dir = fs::path(path).parent_path();
+    std::string tmp = ((dir.empty() ? fs::path(".") : dir) / ".zorvan-dump-XXXXXX").string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail(Reason());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);             // as a plainly created file would be
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const std::string reason = Reason();
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(reason);
+    }
     bool ok = std::fwrite(Ram.data(), 1, Ram.size(), f) == Ram.size();
     std::string reason = ok ? std::string() : Reason();
     if (std::fclose(f) != 0 && ok) { ok = false; reason = Reason(); }
@@ -101,7 +121,6 @@ std::string CMemory::SaveDump(const std::string& path) const
         if (!ec) return {};
         reason = ec.message();
     }
-    std::error_code ignore;
-    fs::remove(tmp, ignore);
-    return "Не удалось записать файл \"" + path + "\": " + reason;
+    ::unlink(tmp.c_str());
+    return fail(reason);
 }

@@ -169,6 +169,25 @@ TEST(Dump, SaveAndLoadRoundTrip)
     EXPECT_EQ(ReadFile(path)[0x900], saved[0x900]) << "the shadow RAM is not in the file";
 }
 
+// The file beside the target is a fresh one: any name the folder takes
+// works, a file of a like name nearby is left alone, and the saved file is
+// readable as any new file would be.
+TEST(Dump, SaveWorksForLongNamesAndTouchesNoOtherFile)
+{
+    TempDir dir;
+    CMachine m;
+    const std::string longName = dir.File(std::string(250, 'd') + ".zvd");
+    WriteFile(dir.File("start.zvd.tmp~"), {1, 2, 3});
+    ASSERT_EQ(m.Memory.SaveDump(longName), "");
+    ASSERT_EQ(m.Memory.SaveDump(dir.File("start.zvd")), "");
+    EXPECT_EQ(ReadFile(dir.File("start.zvd.tmp~")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFile(longName).size(), 65536u);
+    const auto perms = fs::status(dir.File("start.zvd")).permissions();
+    EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
+    EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(Listing(dir.Path).size(), 3u) << "no temporary file left";
+}
+
 TEST(Dump, LoadRestoresTheTestProgram)
 {
     TempDir dir;
