@@ -186,10 +186,16 @@ bool THelpForm::LoadPage(int i)
 bool THelpForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
-    if (t == QEvent::MouseMove || t == QEvent::Enter || t == QEvent::HoverMove) {
+    if (t == QEvent::MouseMove || t == QEvent::Enter) {
+        // A move the label ignores goes on to its parents: judge by what lies under the mouse.
+        QObject* under = watched;
+        if (t == QEvent::MouseMove) {
+            const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            under = childAt(at);
+        }
         int over = -1;
         for (int i = 0; i < 5; ++i)
-            if (watched == PageLabels[i]) over = i;
+            if (under == PageLabels[i]) over = i;
         Highlight(over);
     } else if (t == QEvent::MouseButtonPress) {
         for (int i = 0; i < 5; ++i)

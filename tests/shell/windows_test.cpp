@@ -77,21 +77,28 @@ TEST_F(HelpTest, MissingPageIsReportedAndTheMemoKeepsItsText)
 
 TEST_F(HelpTest, OneLabelOrNoneIsHighlighted)
 {
-    QTest::mouseMove(H->PageLabels[1]);
-    QEvent enter1(QEvent::Enter);
-    QApplication::sendEvent(H->PageLabels[1], &enter1);
+    // A plain move, as the window system sends it: what a label ignores goes on to its parents.
+    auto moveTo = [&](QWidget* w) {
+        const QPoint at = w->rect().center();
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    moveTo(H->PageLabels[1]);
     EXPECT_EQ(H->Highlighted(), 1);
     EXPECT_TRUE(H->PageLabels[1]->font().bold());
     EXPECT_TRUE(H->PageLabels[1]->font().underline());
     EXPECT_EQ(H->PageLabels[1]->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    QEvent enter4(QEvent::Enter);
-    QApplication::sendEvent(H->PageLabels[4], &enter4);
+    moveTo(H->PageLabels[4]);
     EXPECT_EQ(H->Highlighted(), 4);
     EXPECT_FALSE(H->PageLabels[1]->font().bold());
-    QEvent enterMemo(QEvent::Enter);
-    QApplication::sendEvent(H->Memo1, &enterMemo);
+    EXPECT_TRUE(H->PageLabels[4]->font().bold());
+    moveTo(H->Memo1->viewport());
     EXPECT_EQ(H->Highlighted(), -1);
     for (QLabel* l : H->PageLabels) EXPECT_FALSE(l->font().underline());
+    moveTo(H->PageLabels[0]);
+    EXPECT_EQ(H->Highlighted(), 0);
+    moveTo(H->UpperLabel);
+    EXPECT_EQ(H->Highlighted(), -1);
 }
 
 TEST_F(HelpTest, CloseHidesAndKeepsThePage)
