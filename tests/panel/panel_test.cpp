@@ -367,6 +367,8 @@ TEST_F(PanelTest, SingleCycleSteppingPaintsEachCycle)
         SCOPED_TRACE(s.Address);
         StateShown = 0;
         p.Press(P::SBB3);
+        p.UpdateLamps();
+        EXPECT_FALSE(Lit(P::LWait));            // a pulse is pending
         EXPECT_EQ(Run(1), 1);
         EXPECT_EQ(StateShown, 1);               // the refresh right after the cycle
         EXPECT_FALSE(p.RefreshRequested);
@@ -477,6 +479,46 @@ TEST_F(PanelTest, TestButtonWhileStoppedFeedsOneByteAPress)
     EXPECT_EQ(cpu.CR, 0x01);
     EXPECT_EQ(cpu.PC, 0x1001);
     EXPECT_FALSE(p.ShowCapturedData);           // the first pulse after the feed
+}
+
+TEST_F(PanelTest, CommandFromThePanelDropsTheInstructionInProgress)
+{
+    const uint8_t lxi[] = {0x21, 0x34, 0x12};   // LXI H,1234h
+    Load(0x2000, lxi);
+    cpu.H = cpu.L = 0xAA;
+    p.Toggle(P::SBB4);
+    EXPECT_EQ(Step(), 1);                       // the fetch of LXI
+    ASSERT_EQ(cpu.StepIndex, 0);
+    p.SetDataSwitches(0x00);                    // NOP, NOP, NOP
+    p.SetAddressSwitches(0x0000);
+    Click(P::SBB2);
+    EXPECT_EQ(cpu.StepIndex, -1);
+    EXPECT_EQ(Run(5), 1);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Step(), 1);
+    EXPECT_FALSE(p.CommandActive);
+    EXPECT_EQ(cpu.PC, 0x2004);                  // three fetches, no operand reads
+    EXPECT_EQ(cpu.H, 0xAA);
+    EXPECT_EQ(cpu.L, 0xAA);
+}
+
+TEST_F(PanelTest, CapturedAddressShowsUntilAnIoTransfer)
+{
+    const uint8_t program[] = {0x3E, 0x41, 0xDB, 0x01};     // MVI A,41h; IN 1
+    Load(0x2000, program);
+    m.Memory.Ram[0x2345] = 0x99;
+    p.Toggle(P::SBB4);
+    SetUpDirectAccess(/*write*/ false, /*io*/ false, /*single*/ true);
+    p.SetAddressSwitches(0x2345);
+    Click(P::SBC0, 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Step(), 1);
+        EXPECT_EQ(AddressLamps(), 0x2345) << i;
+        EXPECT_EQ(DataLamps(), 0x99) << i;      // зх down: the captured byte
+    }
+    EXPECT_EQ(Step(), 1);                       // the port read
+    EXPECT_FALSE(p.ShowCapturedAddress);
+    EXPECT_EQ(AddressLamps(), 0x0101);
+    EXPECT_EQ(DataLamps(), 0x99);
 }
 
 TEST_F(PanelTest, CommandFromThePanelWithAOneByteInstruction)

@@ -175,10 +175,12 @@ TEST_F(KeyboardTest, ModeAndRegisterChangesRefreshTheLamps)
 
 TEST_F(KeyboardTest, ClearKeyBufferEmptiesTheRingOnly)
 {
-    Type({'a', 'b', 'c'});                  // slots 0..2
+    Type({'1', '2', '3'});                  // slots 0..2
+    for (int i = 0; i < 3; ++i) k.ReadData();
+    Type({'z'});                            // slot 3
+    EXPECT_EQ(k.ReadData(), 'z');
+    Type({'a', 'b'});                       // slots 0 and 1
     EXPECT_EQ(k.ReadData(), 'a');
-    Type({'d'});                            // slot 3
-    EXPECT_EQ(k.ReadData(), 'b');
     k.SetMode(CKeyboard::TMode::PD);
     k.ToggleRus();
     k.ClearKeyBuffer();
@@ -187,7 +189,7 @@ TEST_F(KeyboardTest, ClearKeyBufferEmptiesTheRingOnly)
     EXPECT_TRUE(k.RusMode);
     k.SetMode(CKeyboard::TMode::KR);
     EXPECT_EQ(k.ReadStatus() & 1, 0);
-    EXPECT_EQ(k.ReadData(), 'd');           // slots keep their codes: slot 3 reads again
+    EXPECT_EQ(k.ReadData(), 'z');           // both counters 0: slot 3 reads again
     EXPECT_EQ(LookResets, 0);
 }
 

@@ -366,11 +366,13 @@ TEST_F(TerminalTest, EscapeEResetsTheScreenOnly)
 
 TEST_F(TerminalTest, ResetScreenKeepsPendingEscapeAndBusyTime)
 {
-    Send("ABC\x1B");
+    Send("ABC\x1B" "D\x1B");
+    ASSERT_EQ(t.CharUnderCursor, 'C');
     const int32_t busy = t.BusyCount;
     t.ResetScreen();
     EXPECT_EQ(Row(0), "");
     ExpectCursor(0, 1);
+    EXPECT_EQ(t.CharUnderCursor, ' ');
     EXPECT_TRUE(t.EscapePending);
     EXPECT_EQ(t.BusyCount, busy);
 }
