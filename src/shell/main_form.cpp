@@ -221,6 +221,10 @@ void TMainForm::CPUTimerTimer()
 void TMainForm::AppIdle()
 {
     if (N12->isChecked()) RunCycles();
+    // Stopped, a call only refreshes the windows: a short pause then keeps
+    // them current without spinning a processor core.
+    const int interval = M.Run.Running ? 0 : StoppedIdleInterval;
+    if (IdleTimer->interval() != interval) IdleTimer->setInterval(interval);
 }
 
 void TMainForm::SCTimerTimer()

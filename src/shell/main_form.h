@@ -63,6 +63,7 @@ public:
     QTimer* CPUTimer;    // 50 ms: binding, width, slow speed
     QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, timer rate
     QTimer* IdleTimer;   // zero interval: the loop at maximum speed
+    static constexpr int StoppedIdleInterval = 15;   // ms between refreshes while stopped
 
     // The screen was at least 1024 pixels wide when the window was made.
     bool WideScreen = true;

@@ -57,9 +57,30 @@ QFont StatusFont()
     return f;
 }
 
-QLabel* StatusLabel(QWidget* parent, const QRect& r, const QColor& background, const QString& text)
+// A status field whose text is drawn smaller when it would not fit, so a
+// count of millions of cycles stays whole in its field.
+class TFitLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFont f = font();
+        const int room = contentsRect().width() - 2;
+        while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(text()) > room) f.setPixelSize(f.pixelSize() - 1);
+        if (f == font()) { QLabel::paintEvent(event); return; }
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), int(alignment()), text());
+    }
+};
+
+QLabel* StatusLabel(QWidget* parent, const QRect& r, const QColor& background, const QString& text, bool fit = false)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = fit ? new TFitLabel(text, parent) : new QLabel(text, parent);
     l->setGeometry(r);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setLineWidth(1);
@@ -147,7 +168,7 @@ TTerminalForm::TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent)
     panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusText = StatusLabel(panel1, QRect(2, 396, 530, 17), QColor(64, 64, 64),
                              QStringLiteral("  Состояние эмулятора:  работает в автоматическом режиме"));
-    CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"));
+    CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"), true);
 
     PopupMenu1 = new QMenu(this);
     N1 = PopupMenu1->addAction(QStringLiteral("Скрыть строку состояния"));

@@ -421,3 +421,33 @@ TEST_F(ShellTest, StatusLineFollowsRegimeItemAndPopup)
 }
 
 }  // namespace
+
+// A count of millions is drawn whole inside its field: the text ends before
+// the field's right edge instead of running into it.
+TEST_F(ShellTest, ACountOfMillionsFitsItsField)
+{
+    QLabel* field = Forms.TerminalForm->CyclesText;
+    const auto inkReachesRightEdge = [&](const QString& text) {
+        field->setText(text);
+        const QImage img = field->grab().toImage();
+        const QColor back = img.pixelColor(img.width() / 2, 2);   // above the text line
+        const int x = img.width() - 4;                             // just inside the frame
+        for (int y = 3; y < img.height() - 3; ++y)
+            if (img.pixelColor(x, y) != back) return true;
+        return false;
+    };
+    EXPECT_FALSE(inkReachesRightEdge(QStringLiteral(" 999 циклов/с")));
+    EXPECT_FALSE(inkReachesRightEdge(QStringLiteral(" 123456789 циклов/с")));
+}
+
+// While stopped, the idle loop only refreshes the windows: it pauses between
+// calls instead of spinning, and runs flat out again once the machine runs.
+TEST_F(ShellTest, TheIdleLoopRestsWhileStopped)
+{
+    QTest::keyClick(Forms.TerminalForm, Qt::Key_F10);
+    Main->AppIdle();
+    EXPECT_EQ(Main->IdleTimer->interval(), TMainForm::StoppedIdleInterval);
+    QTest::keyClick(Forms.TerminalForm, Qt::Key_F12);
+    Main->AppIdle();
+    EXPECT_EQ(Main->IdleTimer->interval(), 0);
+}
