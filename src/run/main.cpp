@@ -208,7 +208,7 @@ int Run(const TOptions& o)
     const uint64_t instructions0 = m.CPU.Instructions;
     const auto t0 = std::chrono::steady_clock::now();
     int rc = 0;
-    if (o.Until) rc = session.RunUntilText(*o.Until, cycles) ? 0 : 1;
+    if (o.Until) rc = session.RunUntilText(*o.Until, cycles, o.UntilHalt) ? 0 : 1;
     else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

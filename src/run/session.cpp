@@ -4,10 +4,10 @@
 
 #include "core/text.h"
 
-bool CRunSession::RunUntilText(std::string_view text, uint64_t maxCycles)
+bool CRunSession::RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt)
 {
     const std::string wanted = Utf8ToCp1251(text);
-    return RunWhile(maxCycles, [&] { return !M.Terminal.ScreenContains(wanted); });
+    return RunWhile(maxCycles, [&] { return !(M.Terminal.ScreenContains(wanted) || (orHalt && M.CPU.HALT)); });
 }
 
 bool CRunSession::RunUntilHalt(uint64_t maxCycles)

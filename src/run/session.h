@@ -16,8 +16,9 @@ public:
     bool KeysPending() const { return Next < Pending.size(); }
 
     void Run(uint64_t cycles) { RunWhile(cycles, [] { return true; }); }
-    // Both return false when the cycles ran out first. The text is UTF-8.
-    bool RunUntilText(std::string_view text, uint64_t maxCycles);
+    // Both return false when the cycles ran out first. The text is UTF-8;
+    // with orHalt a halt of the processor stops the run too.
+    bool RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt = false);
     bool RunUntilHalt(uint64_t maxCycles);
     // Runs until the keys are all taken and the screen stays quiet for settleCycles.
     bool RunUntilIdle(uint64_t maxCycles, uint64_t settleCycles = 200000);

@@ -287,6 +287,29 @@ TEST_F(RunnerTest, StopConditions)
     }
 }
 
+TEST_F(RunnerTest, UntilTextAndUntilHaltTogetherStopAtEither)
+{
+    const std::string loop = Path("loop.bin") + "@2000";
+    struct TCase { std::vector<std::string> Args; int Exit; uint64_t MaxCycles; };
+    const TCase cases[] = {
+        {{"--until", "NEVER SHOWN", "--until-halt", "--cycles", "5000000"}, 0, 100000},   // the halt
+        {{"--until-halt", "--until", "FIXTURE", "--cycles", "5000000"}, 0, 100000},       // the text
+        {{"--until", "NEVER SHOWN", "--until-halt", "--load", loop, "--start", "2000", "--cycles", "20000"}, 1, 20000},
+    };
+    for (const TCase& c : cases) {
+        std::string shown;
+        for (const auto& a : c.Args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        auto args = Rom(c.Args);
+        args.push_back("--stats");
+        const TRun r = Runner(args);
+        EXPECT_EQ(r.Exit, c.Exit) << r.Err;
+        const auto at = r.Err.find("bus cycles: ");
+        ASSERT_NE(at, std::string::npos) << r.Err;
+        EXPECT_LE(std::stoull(r.Err.substr(at + 12)), c.MaxCycles);
+    }
+}
+
 TEST_F(RunnerTest, StatsGoToStandardError)
 {
     const TRun r = Runner(Rom({"--until-halt", "--stats"}));
