@@ -472,29 +472,24 @@ void TPKUForm::CursorTick(bool shown)
 
 void TPKUForm::DragStart(const QPoint& cursor)
 {
-    Dragging = true;
-    DragCursor = cursor;
-    DragTop = y();
-    DragLeft = x();
+    Drag.Start(cursor, pos());
 }
 
 void TPKUForm::DragMove(const QPoint& cursor)
 {
-    if (!Dragging) return;
-    DragTop += cursor.y() - DragCursor.y();
-    DragLeft += cursor.x() - DragCursor.x();
-    DragCursor = cursor;
+    if (!Drag.Follow(cursor)) return;
     QWidget* term = Forms.TerminalForm;
     if (term && term->isVisible()) {
         const QRect t = term->frameGeometry();
-        if (std::abs(DragTop - t.top()) < 14 && std::abs(DragLeft - (t.left() + t.width())) < 14) {
-            move(t.left() + t.width(), t.top());
+        const QPoint rightEdge(t.left() + t.width(), t.top());
+        if (Drag.Near(rightEdge)) {
+            move(rightEdge);
             if (Forms.MainForm) Forms.MainForm->N40->setChecked(true);
             return;
         }
     }
     if (Forms.MainForm) Forms.MainForm->N40->setChecked(false);
-    move(DragLeft, DragTop);
+    move(Drag.TopLeft);
 }
 
 void TPKUForm::closeEvent(QCloseEvent* event)
@@ -513,7 +508,7 @@ void TPKUForm::showEvent(QShowEvent*)
 void TPKUForm::hideEvent(QHideEvent*)
 {
     M.Panel.Visible = false;
-    Dragging = false;
+    Drag.Stop();
     for (TSwitchButton* b : Switches) b->LetGo();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/window_drag.h"
 #include <QAbstractButton>
 #include <QFrame>
 #include <QPixmap>
@@ -124,10 +126,8 @@ public:
     // Dragging by the face; snaps to the terminal window's right edge.
     void DragStart(const QPoint& cursor);
     void DragMove(const QPoint& cursor);
-    void DragEnd() { Dragging = false; }
-    bool Dragging = false;
-    QPoint DragCursor;
-    int DragTop = 0, DragLeft = 0;
+    void DragEnd() { Drag.Stop(); }
+    TWindowDrag Drag;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

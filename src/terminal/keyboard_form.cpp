@@ -569,37 +569,29 @@ void TKeyboardForm::N2Click()
 
 void TKeyboardForm::FormMouseDown(QMouseEvent* event)
 {
-    Dragging = true;
-    DragCursor = event->globalPosition().toPoint();
-    const QRect frame = frameGeometry();
-    DragTop = frame.top();
-    DragLeft = frame.left();
+    Drag.Start(event->globalPosition().toPoint(), frameGeometry().topLeft());
 }
 
 void TKeyboardForm::FormMouseMove(QMouseEvent* event)
 {
-    if (!Dragging) return;
-    const QPoint cursor = event->globalPosition().toPoint();
-    DragTop += cursor.y() - DragCursor.y();
-    DragLeft += cursor.x() - DragCursor.x();
-    DragCursor = cursor;
+    if (!Drag.Follow(event->globalPosition().toPoint())) return;
     QWidget* term = Forms.TerminalForm;
     if (term && term->isVisible()) {
         const QRect t = term->frameGeometry();
-        const int bottom = t.top() + t.height();
-        if (std::abs(DragTop - bottom) < SnapDistance && std::abs(DragLeft - t.left()) < SnapDistance) {
-            move(t.left(), bottom);
+        const QPoint under(t.left(), t.top() + t.height());
+        if (Drag.Near(under)) {
+            move(under);
             SetBindingTicks(true);
             return;
         }
     }
-    move(DragLeft, DragTop);
+    move(Drag.TopLeft);
     SetBindingTicks(false);
 }
 
 void TKeyboardForm::FormMouseUp(QMouseEvent*)
 {
-    Dragging = false;
+    Drag.Stop();
 }
 
 void TKeyboardForm::SetBindingTicks(bool snapped)
@@ -618,7 +610,7 @@ void TKeyboardForm::mouseReleaseEvent(QMouseEvent* event) { FormMouseUp(event); 
 void TKeyboardForm::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu takes the button's release: the drag ends here.
-    Dragging = false;
+    Drag.Stop();
     PopupMenu1->popup(event->globalPos());
 }
 

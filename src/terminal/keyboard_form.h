@@ -1,4 +1,6 @@
 #pragma once
+
+#include "shell/window_drag.h"
 #include <QColor>
 #include <QPoint>
 #include <QWidget>
@@ -38,7 +40,7 @@ public:
 
     static constexpr int ClientWidth = 652;
     static constexpr int ClientHeight = 225;
-    static constexpr int SnapDistance = 14;   // closer than this to the terminal's corner snaps
+    static constexpr int SnapDistance = TWindowDrag::SnapDistance;   // closer than this to the terminal's corner snaps
     static const QColor LampLit;
     static const QColor LampDark;
 
@@ -60,11 +62,7 @@ public:
     // The click logic and its state (composition flags, the repeated key).
     CKeyComposer Composer;
 
-    // Drag state.
-    bool Dragging = false;
-    QPoint DragCursor;
-    int DragTop = 0;
-    int DragLeft = 0;
+    TWindowDrag Drag;
 
     // SpeedButton<n>, 1..87; nullptr for any other n.
     QWidget* SpeedButton(int n) const;

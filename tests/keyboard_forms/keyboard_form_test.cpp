@@ -71,11 +71,11 @@ protected:
         QTest::mousePress(grip, Qt::LeftButton, {}, start);
         for (const QPoint& d : steps) {
             // The grip moves with the window: aim from where the mouse is now, in its coordinates.
-            const QPoint cursor = K->DragCursor + d;
+            const QPoint cursor = K->Drag.Cursor + d;
             QTest::mouseMove(grip, grip->mapFromGlobal(cursor));
             QCoreApplication::processEvents();
         }
-        QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(K->DragCursor));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(K->Drag.Cursor));
     }
     QImage Look(int n) { return Key(n)->grab().toImage(); }
 };
@@ -166,12 +166,12 @@ TEST_F(KeyboardFormTest, OtherButtonsNeitherClickNorDrag)
     QTest::mouseClick(Key(39), Qt::RightButton);
     QTest::mouseClick(Key(39), Qt::MiddleButton);
     EXPECT_TRUE(Drain().empty());
-    EXPECT_FALSE(K->Dragging);
+    EXPECT_FALSE(K->Drag.Dragging);
     // A left press on a key does not drag the window either.
     QTest::mousePress(Key(39), Qt::LeftButton);
     QTest::mouseMove(Key(39), QPoint(20, 20));
     QTest::mouseRelease(Key(39), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_FALSE(K->Dragging);
+    EXPECT_FALSE(K->Drag.Dragging);
     EXPECT_EQ(K->pos(), before);
     EXPECT_EQ(Drain(), Codes{0x41});
 }
@@ -318,11 +318,11 @@ TEST_F(KeyboardFormTest, EveryPartCarriesThePopupMenu)
     QWidget* parts[] = {Key(39), Key(67), Key(87), K->StaticText1, K->Image1, K->LKr, K->Panel1, K};
     for (QWidget* w : parts) {
         ASSERT_FALSE(K->PopupMenu1->isVisible());
-        K->Dragging = true;
+        K->Drag.Dragging = true;
         QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(w, &e);
         EXPECT_TRUE(K->PopupMenu1->isVisible()) << w->objectName().toStdString();
-        EXPECT_FALSE(K->Dragging) << w->objectName().toStdString();
+        EXPECT_FALSE(K->Drag.Dragging) << w->objectName().toStdString();
         K->PopupMenu1->hide();
     }
 }
@@ -379,7 +379,7 @@ TEST_F(KeyboardFormTest, DragAwayUnbindsAndDragBackSnaps)
     EXPECT_EQ(K->pos(), corner + QPoint(100, 50));
     EXPECT_FALSE(Main->N41->isChecked());
     EXPECT_FALSE(Main->N30->isChecked());
-    EXPECT_FALSE(K->Dragging);
+    EXPECT_FALSE(K->Drag.Dragging);
 
     Drag(K->LRus, {{-87, -37}});          // within 13 pixels of the corner: snaps exactly
     EXPECT_EQ(K->pos(), corner);

@@ -602,11 +602,11 @@ TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
     QWidget* face = P->Face;
     const QPoint grip(120, 10);                      // a bare spot of the face
     auto moveBy = [&](int dx, int dy) {
-        const QPoint global = P->DragCursor + QPoint(dx, dy);
+        const QPoint global = P->Drag.Cursor + QPoint(dx, dy);
         QTest::mouseMove(face, face->mapFromGlobal(global));
     };
     QTest::mousePress(face, Qt::LeftButton, {}, grip);
-    EXPECT_TRUE(P->Dragging);
+    EXPECT_TRUE(P->Drag.Dragging);
     moveBy(40, 30);
     EXPECT_EQ(P->pos(), edge + QPoint(40, 30));
     EXPECT_FALSE(Forms.MainForm->N40->isChecked());
@@ -618,8 +618,8 @@ TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
     moveBy(1, 0);                                    // 14 away: free again
     EXPECT_EQ(P->pos(), edge + QPoint(14, 1));
     EXPECT_FALSE(Forms.MainForm->N40->isChecked());
-    QTest::mouseRelease(face, Qt::LeftButton, {}, face->mapFromGlobal(P->DragCursor));
-    EXPECT_FALSE(P->Dragging);
+    QTest::mouseRelease(face, Qt::LeftButton, {}, face->mapFromGlobal(P->Drag.Cursor));
+    EXPECT_FALSE(P->Drag.Dragging);
     moveBy(50, 50);                                  // no button: no drag
     EXPECT_EQ(P->pos(), edge + QPoint(14, 1));
 
@@ -632,16 +632,16 @@ TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
     }
     ASSERT_TRUE(data && address);
     QTest::mousePress(data, Qt::LeftButton);
-    EXPECT_TRUE(P->Dragging);
+    EXPECT_TRUE(P->Drag.Dragging);
     QTest::mouseRelease(data, Qt::LeftButton);
     QTest::mousePress(address, Qt::LeftButton);
-    EXPECT_FALSE(P->Dragging);
+    EXPECT_FALSE(P->Drag.Dragging);
     QTest::mouseRelease(address, Qt::LeftButton);
     Press(CPanel::SBD0);
-    EXPECT_FALSE(P->Dragging);
+    EXPECT_FALSE(P->Drag.Dragging);
     Release(CPanel::SBD0);
     QTest::mousePress(P->Message, Qt::LeftButton);
-    EXPECT_FALSE(P->Dragging);
+    EXPECT_FALSE(P->Drag.Dragging);
     QTest::mouseRelease(P->Message, Qt::LeftButton);
 }
 
