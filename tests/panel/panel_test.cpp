@@ -422,6 +422,42 @@ TEST_F(PanelTest, InOutLampsAndLiveStatusLamps)
     EXPECT_EQ(AddressLamps(), 0x0000);          // the captured address stays shown
 }
 
+TEST_F(PanelTest, InterruptLampsFollowTheTimerRequest)
+{
+    const uint8_t program[] = {
+        0x3E, 0x08, 0xD3, 0x03,     // level 8
+        0x3E, 0x30, 0xD3, 0x63,     // counter: low, then high byte
+        0x3E, 0x01, 0xD3, 0x64,     // fast clock, interrupt on
+        0x3E, 0x30, 0xD3, 0x60, 0x3E, 0x00, 0xD3, 0x60,     // count 30h
+        0xFB,                       // EI, then NOPs
+    };
+    Load(0x2000, program);
+    cpu.SP = 0x4000;
+    m.Timer.SetRate(2.0);                       // 3 counts a bus cycle
+    p.Toggle(P::SBB4);
+    while (cpu.PC != 0x2015) ASSERT_EQ(Step(), 1);
+    p.UpdateLamps();
+    EXPECT_TRUE(Lit(P::LIff));
+    EXPECT_FALSE(Lit(P::LIntRq));
+    m.RunBusCycles(20);                         // stopped, the timer runs out
+    ASSERT_EQ(cpu.INTRQ, 1);
+    p.UpdateLamps();
+    EXPECT_TRUE(Lit(P::LIntRq));                // a live lamp, painted while stalled
+    EXPECT_FALSE(Lit(P::LIntE));
+
+    p.Press(P::SBB3);                           // the boundary: the interrupt is accepted
+    m.RunBusCycles(1);
+    EXPECT_EQ(cpu.INTE, 1);
+    EXPECT_TRUE(Lit(P::LIntE));
+    EXPECT_FALSE(Lit(P::LIntRq));               // the level went to 0 at the acknowledge
+    p.Release(P::SBB3);
+    m.RunBusCycles(5);
+    EXPECT_EQ(cpu.CR, 0xCF);                    // RST 1
+    EXPECT_EQ(cpu.IFF, 0);
+    p.UpdateLamps();
+    EXPECT_FALSE(Lit(P::LIff));
+}
+
 TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
 {
     Load(0x2000, kLoopProgram);
