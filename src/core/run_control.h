@@ -43,7 +43,8 @@ struct CRunControl {
     TSecond SecondTick(bool maximumSpeed)
     {
         TSecond r;
-        r.CyclesText = " " + std::to_string(CycleCount) + " циклов/с";
+        r.CyclesText = ' ' + std::to_string(CycleCount);
+        r.CyclesText += " циклов/с";
         if (AutoSpeed && maximumSpeed) {
             CyclesPerUpdate = TunedCycles(CyclesPerUpdate, CycleCount);
             r.Tuned = true;
