@@ -91,7 +91,7 @@ QString TCPUStateForm::WordText(uint16_t value)
 }
 
 TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), M(machine), Forms(forms)
+    : TMachineForm(forms, TKeys::Own, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), M(machine)
 {
     setWindowTitle(QStringLiteral("Состояние микропроцессора"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -238,9 +238,3 @@ void TCPUStateForm::ShowState()
     SetByte(FDBus, M.Bus.Data);
 }
 
-void TCPUStateForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
-}

@@ -5,6 +5,7 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "shell/machine_form.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,7 +13,7 @@ class QLabel;
 class QLineEdit;
 
 // The processor state window: registers, flags, signals and the bus, read only.
-class TCPUStateForm : public QWidget {
+class TCPUStateForm : public TMachineForm {
     Q_OBJECT
 public:
     TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
@@ -39,12 +40,8 @@ public:
     // The last computed register pairs.
     uint16_t BC = 0, DE = 0, HL = 0;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     CMachine& M;
-    TForms& Forms;
 
     // Fields in their fill order, each with the value it shows (-1: none yet).
     enum { FieldCount = 16 };

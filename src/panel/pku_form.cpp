@@ -301,7 +301,7 @@ void TPKUFace::mouseReleaseEvent(QMouseEvent*)
 // ---- Window ----
 
 TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), M(machine), Forms(forms)
+    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint), M(machine)
 {
     InitPanelResources();
     setWindowTitle(QStringLiteral("Зорван - Пульт контроля и управления (ПКУ)"));
@@ -492,12 +492,6 @@ void TPKUForm::DragMove(const QPoint& cursor)
     move(Drag.TopLeft);
 }
 
-void TPKUForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
-}
 
 void TPKUForm::showEvent(QShowEvent*)
 {
@@ -512,15 +506,7 @@ void TPKUForm::hideEvent(QHideEvent*)
     for (TSwitchButton* b : Switches) b->LetGo();
 }
 
-void TPKUForm::keyPressEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyDown(event);
-}
 
-void TPKUForm::keyReleaseEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyUp(event);
-}
 
 void TPKUForm::contextMenuEvent(QContextMenuEvent* event)
 {

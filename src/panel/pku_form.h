@@ -1,6 +1,4 @@
 #pragma once
-
-#include "shell/window_drag.h"
 #include <QAbstractButton>
 #include <QFrame>
 #include <QPixmap>
@@ -10,6 +8,8 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "shell/machine_form.h"
+#include "shell/window_drag.h"
 
 class QAction;
 class QLabel;
@@ -75,7 +75,7 @@ private:
 };
 
 // The control and management panel window (ПКУ).
-class TPKUForm : public QWidget {
+class TPKUForm : public TMachineForm {
     Q_OBJECT
 public:
     TPKUForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
@@ -130,11 +130,8 @@ public:
     TWindowDrag Drag;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -142,6 +139,5 @@ protected:
 
 private:
     CMachine& M;
-    TForms& Forms;
     void SyncSwitches();
 };

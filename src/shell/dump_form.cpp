@@ -74,8 +74,8 @@ QPixmap DefaultShadowFace()
 }  // namespace
 
 TDumpForm::TDumpForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      M(machine), Forms(forms)
+    : TMachineForm(forms, TKeys::Own, parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      M(machine)
 {
     setWindowTitle(QStringLiteral("Дамп памяти"));
     setFixedSize(199, 172);
@@ -222,9 +222,3 @@ void TDumpForm::SMButtonClick()
     else qWarning("Shadow memory picture %s cannot be read; the button keeps its picture", path.c_str());
 }
 
-void TDumpForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
-}

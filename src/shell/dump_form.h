@@ -5,6 +5,7 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "shell/machine_form.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +14,7 @@ class QTableWidget;
 class QToolButton;
 
 // The memory dump window: 11 rows of 8 bytes of main memory or the ROM image and shadow memory.
-class TDumpForm : public QWidget {
+class TDumpForm : public TMachineForm {
     Q_OBJECT
 public:
     TDumpForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
@@ -42,11 +43,7 @@ public:
     void DecButtonClick();
     void SMButtonClick();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     CMachine& M;
-    TForms& Forms;
     QString ByteCell(uint8_t value) const;
 };

@@ -414,10 +414,9 @@ void TKeyboardLamp::paintEvent(QPaintEvent*)
 // ---- The window ----
 
 TKeyboardForm::TKeyboardForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint),
       Composer(machine.Keyboard, machine.Terminal, machine.Hooks),
-      M(machine),
-      Forms(forms)
+      M(machine)
 {
     setWindowTitle(QStringLiteral("Зорван - Клавиатура"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -614,19 +613,5 @@ void TKeyboardForm::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu1->popup(event->globalPos());
 }
 
-void TKeyboardForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
-}
 
-void TKeyboardForm::keyPressEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyDown(event);
-}
 
-void TKeyboardForm::keyReleaseEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyUp(event);
-}

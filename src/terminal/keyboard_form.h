@@ -1,6 +1,4 @@
 #pragma once
-
-#include "shell/window_drag.h"
 #include <QColor>
 #include <QPoint>
 #include <QWidget>
@@ -8,6 +6,8 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "shell/machine_form.h"
+#include "shell/window_drag.h"
 #include "terminal/key_composer.h"
 
 class QAction;
@@ -32,7 +32,7 @@ private:
 // The on-screen keyboard of the terminal: 87 keys, seven lamps, the name
 // plate. A click composes codes for the key ring; the window is dragged by
 // its face and snaps under the terminal window.
-class TKeyboardForm : public QWidget {
+class TKeyboardForm : public TMachineForm {
     Q_OBJECT
 public:
     TKeyboardForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
@@ -85,9 +85,6 @@ public:
     void FormMouseUp(QMouseEvent* event);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -95,7 +92,6 @@ protected:
 
 private:
     CMachine& M;
-    TForms& Forms;
     std::array<TKeyButton*, KeyTable::Count + 1> Keys{};
     std::array<bool, KeyTable::Count + 1> ModelDown{};   // as last drawn
 

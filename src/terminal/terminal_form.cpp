@@ -141,7 +141,7 @@ private:
 };
 
 TTerminalForm::TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), M(machine), Forms(forms)
+    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint), M(machine)
 {
     setWindowTitle(QStringLiteral("Зорван - Видеотерминал алфавитно-цифровой (ВТА)"));
     setFocusPolicy(Qt::StrongFocus);
@@ -287,19 +287,5 @@ void TTerminalForm::SaveScreenshot()
                              QStringLiteral("Копия экрана ВТА сохранена в файле TerminalDump.txt"));
 }
 
-void TTerminalForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
-}
 
-void TTerminalForm::keyPressEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyDown(event);
-}
 
-void TTerminalForm::keyReleaseEvent(QKeyEvent* event)
-{
-    if (Forms.MainForm) Forms.MainForm->FormKeyUp(event);
-}

@@ -6,6 +6,7 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "shell/machine_form.h"
 
 class QAction;
 class QLabel;
@@ -15,7 +16,7 @@ class TScreenView;
 
 // The video terminal window: the 24 rows of the screen model, the blinking
 // cursor mark and the status line.
-class TTerminalForm : public QWidget {
+class TTerminalForm : public TMachineForm {
     Q_OBJECT
 public:
     TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
@@ -53,13 +54,7 @@ signals:
     // Every blink tick, with the new state of the mark (the panel's message line follows it).
     void CursorTick(bool shown);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
 private:
     CMachine& M;
-    TForms& Forms;
     TScreenView* Memo;
 };

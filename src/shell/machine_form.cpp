@@ -1,0 +1,31 @@
+#include "shell/machine_form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "shell/forms.h"
+#include "shell/main_form.h"
+
+TMachineForm::TMachineForm(TForms& forms, TKeys keys, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), Forms(forms), Keys(keys)
+{
+}
+
+void TMachineForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
+}
+
+void TMachineForm::keyPressEvent(QKeyEvent* event)
+{
+    if (Keys == TKeys::ToMainForm && Forms.MainForm) Forms.MainForm->FormKeyDown(event);
+    else QWidget::keyPressEvent(event);
+}
+
+void TMachineForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (Keys == TKeys::ToMainForm && Forms.MainForm) Forms.MainForm->FormKeyUp(event);
+    else QWidget::keyReleaseEvent(event);
+}
