@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "core/hex.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -18,11 +19,7 @@ enum { FA, FB, FC, FD, FE, FH, FL, FPC, FSP, FF, FCR, FBC, FDE, FHL, FABus, FDBu
 QFont FieldFont(int width)
 {
     // A fixed-pitch font, as large as 11 pixels, small enough that the widest word fits.
-    QFont f;
-    f.setFamilies({QStringLiteral("Terminal"), QStringLiteral("Noto Sans Mono"), QStringLiteral("DejaVu Sans Mono"),
-                   QStringLiteral("monospace")});
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
+    QFont f = FixedFont(11);
     for (int px = 11; px > 7; --px) {
         f.setPixelSize(px);
         if (QFontMetrics(f).horizontalAdvance(QStringLiteral("FFFFh 65535")) <= width - 4) break;
@@ -30,15 +27,6 @@ QFont FieldFont(int width)
     return f;
 }
 
-QFont SansFont(int px)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("sans-serif")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(px);
-    return f;
-}
 
 // Colours that stay as they are in the disabled group boxes.
 void SetColor(QWidget* w, QPalette::ColorRole role, const QColor& c)

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/data_folder.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "shell/menu_icons.h"
 #include "shell/setup_form.h"
@@ -42,12 +43,7 @@ QFont LabelFont()
 
 QFont MessageFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("sans-serif")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    return f;
+    return SansFont(11);
 }
 
 // Slot (1..6) of the picture each switch shows.

@@ -13,6 +13,7 @@
 
 #include "core/data_folder.h"
 #include "core/hex.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -20,11 +21,7 @@ namespace {
 // A fixed-pitch font, at most 11 pixels, small enough that "65528" fits the address column.
 QFont GridFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Terminal"), QStringLiteral("Noto Sans Mono"), QStringLiteral("DejaVu Sans Mono"),
-                   QStringLiteral("monospace")});
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
+    QFont f = FixedFont(11);
     for (int px = 11; px > 6; --px) {
         f.setPixelSize(px);
         const QFontMetrics fm(f);
@@ -36,11 +33,7 @@ QFont GridFont()
 
 QFont ButtonFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("sans-serif")});
-    f.setPixelSize(10);
-    return f;
+    return SansFont(10);
 }
 
 // Cells drawn edge to edge, the text centred, without the style's margins.
