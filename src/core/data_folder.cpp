@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,4 +43,27 @@ std::string FindDataFile(const std::string& folder, const std::string& name)
 {
     if (folder.empty()) return {};
     return FindEntry(folder, name, false);
+}
+
+std::string ChooseDataFolder(const std::string& programDir, const std::string& workingDir)
+{
+    // A "bin" of the working directory that lacks the ROM image (a user's
+    // own ~/bin, say) gives way to the installed folder.
+    std::error_code ec;
+    std::vector<std::string> candidates;
+    if (std::string here = FindDataFolder(workingDir); !here.empty()) candidates.push_back(here);
+    if (!programDir.empty()) {
+        for (const fs::path& p : {fs::path(programDir) / "bin", fs::path(programDir) / ".." / "share" / "zorvan" / "bin"})
+            if (fs::is_directory(p, ec)) candidates.push_back(fs::weakly_canonical(p, ec).string());
+    }
+    for (const std::string& c : candidates)
+        if (!FindDataFile(c, "ZORVAN.rom").empty()) return c;
+    return candidates.empty() ? std::string() : candidates.front();
+}
+
+std::string ProgramFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }

@@ -1,15 +1,6 @@
 #include "core/memory.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,8 +38,6 @@ std::array<uint8_t, CMemory::TestProgramSize> BuildTestProgram()
     return p;
 }
 
-std::string Reason() { return std::strerror(errno); }
-
 }  // namespace
 
 const std::array<uint8_t, CMemory::TestProgramSize>& CMemory::TestProgram()
@@ -75,52 +64,21 @@ void CMemory::Clear()
     CMachineHooks::Call(Hooks.MemoryCleared);
 }
 
-std::string CMemory::LoadDump(const std::string& path)
+TImageLoad CMemory::LoadDump(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "Не удалось открыть файл \"" + path + "\": " + Reason();
-    std::vector<uint8_t> buf(Ram.size());
-    const size_t n = std::fread(buf.data(), 1, buf.size(), f);
-    const bool failed = std::ferror(f);
-    const std::string reason = failed ? Reason() : std::string();
-    std::fclose(f);
-    if (failed) return "Не удалось прочитать файл \"" + path + "\": " + reason;
-    std::copy_n(buf.begin(), n, Ram.begin());
+    TFileRead file = ReadRegularFile(path, Ram.size());
+    TImageLoad r{file.Status, file.Bytes.size(), file.Longer};
+    if (!r.Status.Ok()) return r;
+    if (file.Bytes.empty()) {
+        r.Status.Fault = EFileFault::Empty;
+        return r;
+    }
+    std::copy(file.Bytes.begin(), file.Bytes.end(), Ram.begin());
     InstallTestProgram();
-    return {};
+    return r;
 }
 
-std::string CMemory::SaveDump(const std::string& path) const
+TFileStatus CMemory::SaveDump(const std::string& path) const
 {
-    namespace fs = std::filesystem;
-    const auto fail = [&](const std::string& reason) {
-        return "Не удалось записать файл \"" + path + "\": " + reason;
-    };
-    // Write a fresh file beside the target and rename it over the target,
-    // so a failure leaves the old file whole.
-    const fs::path dir = fs::path(path).parent_path();
-    std::string tmp = ((dir.empty() ? fs::path(".") : dir) / ".zorvan-dump-XXXXXX").string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail(Reason());
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);             // as a plainly created file would be
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        const std::string reason = Reason();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(reason);
-    }
-    bool ok = std::fwrite(Ram.data(), 1, Ram.size(), f) == Ram.size();
-    std::string reason = ok ? std::string() : Reason();
-    if (std::fclose(f) != 0 && ok) { ok = false; reason = Reason(); }
-    if (ok) {
-        std::error_code ec;
-        fs::rename(tmp, path, ec);
-        if (!ec) return {};
-        reason = ec.message();
-    }
-    ::unlink(tmp.c_str());
-    return fail(reason);
+    return WriteFileSafely(path, Ram);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/bus.h"
+#include "core/file_io.h"
 #include "core/hooks.h"
 
 // 64 KB of main memory with the built-in test program at 1000h.
@@ -27,10 +28,11 @@ public:
     uint8_t Peek(uint16_t address) const { return Ram[address]; }
     void Clear();
     void InstallTestProgram();
-    // Both return an empty string on success, else a message naming the file and the reason.
-    // A failed load leaves memory untouched; a failed save leaves the old file whole.
-    std::string LoadDump(const std::string& path);
-    std::string SaveDump(const std::string& path) const;
+    // A dump file: up to 65536 bytes from address 0, then the test program.
+    // A failed load, or an empty file, leaves memory untouched; a failed save
+    // leaves the old file whole.
+    TImageLoad LoadDump(const std::string& path);
+    TFileStatus SaveDump(const std::string& path) const;
 
     static const std::array<uint8_t, TestProgramSize>& TestProgram();
 

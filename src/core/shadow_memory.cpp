@@ -1,7 +1,6 @@
 #include "core/shadow_memory.h"
 
 #include <algorithm>
-#include <cstdio>
 
 CShadowMemory::CShadowMemory(BusRecord& bus, const CCPU& cpu, std::string romPath)
     : Bus(bus), CPU(cpu), Path(std::move(romPath))
@@ -9,22 +8,19 @@ CShadowMemory::CShadowMemory(BusRecord& bus, const CCPU& cpu, std::string romPat
     LoadRom();
 }
 
-bool CShadowMemory::LoadRom()
+TImageLoad CShadowMemory::LoadRom()
 {
     PanelOff = PortOff = 0;
-    std::FILE* f = Path.empty() ? nullptr : std::fopen(Path.c_str(), "rb");
-    if (!f) {
+    Last = {};
+    if (Path.empty()) {
         std::fill_n(Cells.begin(), RomSize, 0);
-        return false;
+        return Last;
     }
-    std::fread(Cells.data(), 1, RomSize, f);   // a short file replaces only what it holds
-    const bool unreadable = std::ferror(f);
-    std::fclose(f);
-    if (unreadable) {                          // as good as missing (a folder, say)
-        std::fill_n(Cells.begin(), RomSize, 0);
-        return false;
-    }
-    return true;
+    const TFileRead file = ReadRegularFile(Path, RomSize);
+    Last = {file.Status, file.Bytes.size(), file.Longer};
+    if (!file.Status.Ok()) std::fill_n(Cells.begin(), RomSize, 0);
+    else std::copy(file.Bytes.begin(), file.Bytes.end(), Cells.begin());   // a short file replaces only what it holds
+    return Last;
 }
 
 void CShadowMemory::LoadRomBytes(std::span<const uint8_t> image)

@@ -6,6 +6,7 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
+#include "core/file_io.h"
 
 // The 2 KB monitor ROM and 1 KB of shadow RAM that overlay 0000h-0BFFh.
 class CShadowMemory {
@@ -21,9 +22,10 @@ public:
     CShadowMemory(const CShadowMemory&) = delete;
     CShadowMemory& operator=(const CShadowMemory&) = delete;
 
-    // Reads up to 2048 bytes of the image; a missing file gives a zero ROM.
-    // Returns false when the file could not be opened or read.
-    bool LoadRom();
+    // Reads up to 2048 bytes of the image; a file that cannot be read gives
+    // a zero ROM, as does an empty RomPath (then Loaded is 0 and all is well).
+    TImageLoad LoadRom();
+    const TImageLoad& LastLoad() const { return Last; }
     void LoadRomBytes(std::span<const uint8_t> image);   // the same from bytes in hand
     const std::string& RomPath() const { return Path; }
     void SetRomPath(std::string path) { Path = std::move(path); }
@@ -36,6 +38,7 @@ private:
     BusRecord& Bus;
     const CCPU& CPU;
     std::string Path;
+    TImageLoad Last;
 };
 
 inline void CShadowMemory::BusCycle(BusRecord& Bus, const CCPU& CPU)

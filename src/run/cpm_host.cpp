@@ -2,7 +2,7 @@
 
 std::string CCpmHost::Prepare(const std::vector<uint8_t>& program)
 {
-    if (program.size() > size_t(Top - Load)) return "the program does not fit below " + std::to_string(Top);
+    if (program.size() > MaxProgram) return "the program is longer than FD00h bytes: it does not fit below FE00h";
     auto& ram = M.Memory.Ram;
     std::copy(program.begin(), program.end(), ram.begin() + Load);
     ram[0x0000] = 0x76;                          // HLT: never reached, the run ends at the fetch
@@ -34,9 +34,10 @@ CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(cha
     CMachine& m = M;
     CCPU& cpu = m.CPU;
     const uint64_t instructions0 = cpu.Instructions;
-    while (r.Cycles < maxCycles && !r.Finished) {
+    while (r.Cycles < maxCycles && !r.Finished && !r.Halted) {
         bool bdos = false;
         r.Cycles += m.RunWhile(maxCycles - r.Cycles, [&] {
+            if (cpu.HALT && !cpu.IFF) return r.Halted = true;
             if (cpu.StepIndex != -1) return false;   // inside an instruction
             if (cpu.PC == Bdos) return bdos = true;
             return r.Finished = cpu.PC == 0;

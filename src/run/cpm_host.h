@@ -17,11 +17,14 @@ public:
 
     explicit CCpmHost(CMachine& machine) : M(machine) {}
 
+    // The most a program may hold: 0100h up to the RET at Top.
+    static constexpr size_t MaxProgram = Top - Load;
     // Puts the program in memory and sets the processor on it. Empty on success.
     std::string Prepare(const std::vector<uint8_t>& program);
 
     struct TResult {
         bool Finished = false;      // jumped to 0000h
+        bool Halted = false;        // HLT with interrupts disabled: nothing can end it
         uint64_t Cycles = 0;
         uint64_t Instructions = 0;
     };

@@ -1,17 +1,14 @@
 // zorvan-run: the machine headless, driven from the command line.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/data_folder.h"
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
@@ -26,12 +23,16 @@ struct TUsageError : std::runtime_error {
 constexpr const char* kUsage =
     "usage: zorvan-run [--rom FILE] [--dump FILE] [--load FILE@ADDR]... [--start ADDR]\n"
     "                  [--keys TEXT] [--cycles N] [--until TEXT] [--until-halt]\n"
-    "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n";
+    "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
+    "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
+    "before the run (the program and page zero go over them); --start, --keys,\n"
+    "--until and --until-halt are refused.\n";
 
 constexpr uint64_t kDefaultCycles = 100'000'000;
+constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
 
 struct TOptions {
-    std::string Rom;
+    std::optional<std::string> Rom;     // "" asks for the zero ROM
     std::string Dump;
     std::vector<std::pair<std::string, uint16_t>> Loads;
     std::optional<uint16_t> Start;
@@ -101,8 +102,13 @@ TOptions ParseArguments(int argc, char** argv)
             if (i + 1 >= argc) throw TUsageError(a + " needs a value");
             return argv[++i];
         };
+        auto named = [&]() -> std::string {
+            std::string v = value();
+            if (v.empty()) throw TUsageError(a + " needs a file name, not an empty one");
+            return v;
+        };
         if (a == "--rom") o.Rom = value();
-        else if (a == "--dump") o.Dump = value();
+        else if (a == "--dump") o.Dump = named();
         else if (a == "--load") {
             const std::string v = value();
             const auto at = v.rfind('@');
@@ -111,7 +117,10 @@ TOptions ParseArguments(int argc, char** argv)
         } else if (a == "--start") o.Start = ParseAddress(value());
         else if (a == "--keys") o.Keys += ParseKeys(value());
         else if (a == "--cycles") o.Cycles = ParseNumber(value(), "--cycles");
-        else if (a == "--until") o.Until = value();
+        else if (a == "--until") {
+            o.Until = value();
+            if (o.Until->empty()) throw TUsageError("--until needs a text to wait for, not an empty one");
+        }
         else if (a == "--until-halt") o.UntilHalt = true;
         else if (a == "--screen") o.Screen = true;
         else if (a == "--transcript") o.Transcript = true;
@@ -119,35 +128,36 @@ TOptions ParseArguments(int argc, char** argv)
         else if (a == "--rate") {
             o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
             if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
-        } else if (a == "--cpm") o.Cpm = value();
+        } else if (a == "--cpm") o.Cpm = named();
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
         else throw TUsageError("unknown argument: " + a);
+    }
+    if (!o.Cpm.empty()) {
+        const char* refused = o.Start ? "--start" : !o.Keys.empty() ? "--keys" : o.Until ? "--until"
+                            : o.UntilHalt ? "--until-halt" : nullptr;
+        if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
     }
     return o;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
+// The bytes of a program file; longer than limit is refused.
+std::vector<uint8_t> ReadProgram(const std::string& path, size_t limit, const std::string& tooLong)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw TUsageError("cannot open " + path + ": " + std::strerror(errno));
-    try {
-        std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (f.bad()) throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
-        return data;
-    } catch (const std::ios_base::failure&) {     // a directory, for one: the stream throws on the read
-        throw TUsageError("cannot read " + path + ": " + std::strerror(errno));
-    }
+    TFileRead r = ReadRegularFile(path, limit);
+    if (!r.Status.Ok()) throw TUsageError("cannot read " + path + ": " + FileStatusText(r.Status));
+    if (r.Longer) throw TUsageError(path + ": " + tooLong);
+    return std::move(r.Bytes);
 }
 
-// ZORVAN.rom of the data folder: the working directory's, else the one beside the program.
-std::string DefaultRom()
+// One line when an image file was shorter or longer than its size.
+void NoteLength(const char* what, const std::string& path, const TImageLoad& r, size_t size)
 {
-    std::string rom = FindDataFile(FindDataFolder("."), "ZORVAN.rom");
-    if (!rom.empty()) return rom;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return FindDataFile(FindDataFolder(exe.parent_path().string()), "ZORVAN.rom");
+    if (r.Longer)
+        std::fprintf(stderr, "zorvan-run: %s %s is longer than %zu bytes: the first %zu loaded\n", what,
+                     path.c_str(), size, size);
+    else if (r.Loaded < size)
+        std::fprintf(stderr, "zorvan-run: %s %s holds %zu bytes of %zu: only those loaded\n", what, path.c_str(),
+                     r.Loaded, size);
 }
 
 void PrintStats(uint64_t cycles, uint64_t instructions, double seconds)
@@ -157,29 +167,57 @@ void PrintStats(uint64_t cycles, uint64_t instructions, double seconds)
                  seconds > 0 ? double(cycles) / seconds : 0.0);
 }
 
+// The dump and the raw loads, in the order given.
+void LoadMemory(const TOptions& o, CMachine& m)
+{
+    if (!o.Dump.empty()) {
+        const TImageLoad r = m.Memory.LoadDump(o.Dump);
+        if (!r.Status.Ok()) throw TUsageError("cannot load dump " + o.Dump + ": " + FileStatusText(r.Status));
+        NoteLength("dump", o.Dump, r, m.Memory.Ram.size());
+    }
+    for (const auto& [file, addr] : o.Loads) {
+        const auto data = ReadProgram(file, size_t(0x10000 - addr), "does not fit at " + HexWord(addr) + ": it runs past FFFFh");
+        std::copy(data.begin(), data.end(), m.Memory.Ram.begin() + addr);
+    }
+}
+
 int RunCpm(const TOptions& o, CMachine& m)
 {
     CCpmHost host(m);
-    const std::string err = host.Prepare(ReadFile(o.Cpm));
+    const auto program = ReadProgram(o.Cpm, CCpmHost::MaxProgram, "longer than FD00h bytes: it does not fit below FE00h");
+    LoadMemory(o, m);
+    const std::string err = host.Prepare(program);
     if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
+    const uint64_t cycles = o.Cycles.value_or(kDefaultCpmCycles);
     const auto t0 = std::chrono::steady_clock::now();
-    const auto r = host.Run(o.Cycles.value_or(UINT64_MAX), [](char c) { std::fputc(c, stdout); });
+    const auto r = host.Run(cycles, [](char c) { std::fputc(c, stdout); });
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::fflush(stdout);
     if (o.Stats) PrintStats(r.Cycles, r.Instructions, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    if (r.Halted)
+        std::fprintf(stderr, "zorvan-run: the program halted at %s with interrupts disabled\n",
+                     HexWord(uint16_t(m.CPU.PC - 1)).c_str());
+    else if (!r.Finished)
+        std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n", (unsigned long long)cycles);
     return r.Finished ? 0 : 1;
 }
 
 int Run(const TOptions& o)
 {
-    const bool needsRom = o.Cpm.empty() && !o.Start;
-    std::string rom = o.Rom.empty() ? DefaultRom() : o.Rom;
-    if (!o.Rom.empty() && !std::filesystem::is_regular_file(o.Rom)) throw TUsageError("ROM not found: " + o.Rom);
-    if (needsRom && rom.empty()) throw TUsageError("ROM not found: no ZORVAN.rom in the data folder (use --rom FILE)");
-    if (!o.Cpm.empty()) rom.clear();
-
+    // The ROM asked for, else the data folder's; --rom '' and --cpm go without.
+    std::string rom = o.Rom.value_or(std::string());
+    if (!o.Rom && o.Cpm.empty()) {
+        rom = FindDataFile(ChooseDataFolder(ProgramFolder()), "ZORVAN.rom");
+        if (rom.empty())
+            throw TUsageError("ROM not found: no ZORVAN.rom in the data folder (use --rom FILE, or --rom '' for an all-zero ROM)");
+    }
     CMachine m(rom);
+    if (!rom.empty()) {
+        const TImageLoad& r = m.ShadowMemory.LastLoad();
+        if (!r.Status.Ok()) throw TUsageError("cannot read ROM " + rom + ": " + FileStatusText(r.Status));
+        NoteLength("ROM", rom, r, CShadowMemory::RomSize);
+    }
     m.Timer.SetRate(1000000.0 / o.Rate);
     if (o.Transcript) {
         m.Hooks.TerminalByte = [](uint8_t b) {
@@ -191,15 +229,7 @@ int Run(const TOptions& o)
     }
     if (!o.Cpm.empty()) return RunCpm(o, m);
 
-    if (!o.Dump.empty()) {
-        const std::string err = m.Memory.LoadDump(o.Dump);
-        if (!err.empty()) throw TUsageError(err);
-    }
-    for (const auto& [file, addr] : o.Loads) {
-        const auto data = ReadFile(file);
-        if (data.size() > size_t(0x10000 - addr)) throw TUsageError(file + " does not fit at " + HexWord(addr));
-        std::copy(data.begin(), data.end(), m.Memory.Ram.begin() + addr);
-    }
+    LoadMemory(o, m);
     if (o.Start) m.CPU.PC = *o.Start;
 
     CRunSession session(m);

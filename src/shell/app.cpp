@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "core/data_folder.h"
 #include "panel/cpu_state_form.h"
 #include "panel/pku_form.h"
 #include "shell/about_form.h"
 #include "shell/dump_form.h"
+#include "shell/file_messages.h"
 #include "shell/help_form.h"
 #include "shell/main_form.h"
 #include "shell/setup_form.h"
@@ -59,21 +58,6 @@ void DestroyForms(TForms& f)
     f = TForms{};
 }
 
-std::string ChooseDataFolder(const std::string& programDir)
-{
-    // A "bin" of the working directory that lacks the ROM image (a user's
-    // own ~/bin, say) gives way to the installed folder.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<std::string> candidates;
-    if (std::string here = FindDataFolder("."); !here.empty()) candidates.push_back(here);
-    for (const fs::path& p : {fs::path(programDir) / "bin", fs::path(programDir) / ".." / "share" / "zorvan" / "bin"})
-        if (fs::is_directory(p, ec)) candidates.push_back(fs::weakly_canonical(p, ec).string());
-    for (const std::string& c : candidates)
-        if (!FindDataFile(c, "ZORVAN.rom").empty()) return c;
-    return candidates.empty() ? std::string() : candidates.front();
-}
-
 int RunEmulator(const std::string& programDir)
 {
     TForms forms;
@@ -86,7 +70,7 @@ int RunEmulator(const std::string& programDir)
     QApplication::setDesktopFileName(QStringLiteral("zorvan"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    forms.DataFolder = ChooseDataFolder(programDir);
+    forms.DataFolder = ChooseDataFolder(programDir.empty() ? ProgramFolder() : programDir);
     const std::string rom = FindDataFile(forms.DataFolder, "ZORVAN.rom");
     if (rom.empty()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка инициализации"),
@@ -98,6 +82,7 @@ int RunEmulator(const std::string& programDir)
     }
 
     auto machine = std::make_unique<CMachine>(rom);
+    ReportRomLoad(machine->ShadowMemory);       // then the run goes on with a zero ROM
     CreateForms(*machine, forms);
     forms.MainForm->show();
     QApplication::exec();

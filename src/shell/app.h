@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data_folder.h"
 #include "core/machine.h"
 #include "shell/forms.h"
 
@@ -7,9 +8,6 @@
 void CreateForms(CMachine& machine, TForms& forms);
 // Destroys them, last made first.
 void DestroyForms(TForms& forms);
-// The data folder: "bin" in the working directory (any letter case), else
-// the one installed with the program. Empty when there is none.
-std::string ChooseDataFolder(const std::string& programDir);
 
 // The entry routine after the application object exists: the splash window,
 // the ROM image test (an error box and the end when it is missing), the

@@ -19,6 +19,7 @@
 #include "panel/pku_form.h"
 #include "shell/about_form.h"
 #include "shell/dump_form.h"
+#include "shell/file_messages.h"
 #include "shell/help_form.h"
 #include "shell/key_event.h"
 #include "shell/menu_icons.h"
@@ -330,22 +331,28 @@ void TMainForm::N14Click()
 {
     const QString path = AskOpenDump ? AskOpenDump() : QString();
     if (path.isEmpty()) return;
-    const std::string error = M.Memory.LoadDump(QFile::encodeName(path).toStdString());
-    if (!error.empty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Загрузка дампа памяти"), QString::fromStdString(error));
+    const TImageLoad r = M.Memory.LoadDump(QFile::encodeName(path).toStdString());
+    if (!r.Status.Ok()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Загрузка дампа памяти"),
+                              QStringLiteral("Не удалось загрузить дамп памяти из файла \"%1\":\n%2")
+                                  .arg(path, FileReasonText(r.Status)));
         return;
     }
-    QMessageBox::information(nullptr, QStringLiteral("Загрузка дампа памяти"),
-                             QStringLiteral("Дамп загружен в оперативную память Зорван"));
+    QString text = QStringLiteral("Дамп загружен в оперативную память Зорван");
+    if (r.Loaded < M.Memory.Ram.size())
+        text += QStringLiteral("\nЗагружено %1 байт из %2.").arg(r.Loaded).arg(M.Memory.Ram.size());
+    QMessageBox::information(nullptr, QStringLiteral("Загрузка дампа памяти"), text);
 }
 
 void TMainForm::N15Click()
 {
     const QString path = AskSaveDump ? AskSaveDump() : QString();
     if (path.isEmpty()) return;
-    const std::string error = M.Memory.SaveDump(QFile::encodeName(path).toStdString());
-    if (!error.empty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Сохранение дампа памяти"), QString::fromStdString(error));
+    const TFileStatus status = M.Memory.SaveDump(QFile::encodeName(path).toStdString());
+    if (!status.Ok()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Сохранение дампа памяти"),
+                              QStringLiteral("Не удалось сохранить дамп памяти в файле \"%1\":\n%2")
+                                  .arg(path, FileReasonText(status)));
         return;
     }
     QMessageBox::information(nullptr, QStringLiteral("Сохранение дампа памяти"),
@@ -371,6 +378,7 @@ void TMainForm::N6Click() { M.ProcessorReset(); }
 void TMainForm::N43Click()
 {
     M.RestartUnits();
+    ReportRomLoad(M.ShadowMemory);
     ShowWindow(Forms.TerminalForm);
     ShowWindow(Forms.PKUForm);
     ShowWindow(Forms.KeyboardForm);

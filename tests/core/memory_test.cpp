@@ -1,9 +1,11 @@
 // Main memory with the built-in test program and dump files; the ROM and
 // shadow-RAM overlay.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -149,7 +151,7 @@ TEST(Dump, SaveAndLoadRoundTrip)
     TempDir dir;
     CMachine m;
     const std::string path = dir.File("start.zvd");
-    ASSERT_EQ(m.Memory.SaveDump(path), "");
+    ASSERT_TRUE(m.Memory.SaveDump(path).Ok());
     const std::vector<uint8_t> file = ReadFile(path);
     ASSERT_EQ(file.size(), 65536u);
     EXPECT_TRUE(std::equal(file.begin(), file.end(), m.Memory.Ram.begin()));
@@ -162,9 +164,9 @@ TEST(Dump, SaveAndLoadRoundTrip)
     m.Memory.InstallTestProgram();
     const auto saved = m.Memory.Ram;
     m.ShadowMemory.Cells[0x900] = 0x77;
-    ASSERT_EQ(m.Memory.SaveDump(path), "");
+    ASSERT_TRUE(m.Memory.SaveDump(path).Ok());
     m.Memory.Clear();
-    ASSERT_EQ(m.Memory.LoadDump(path), "");
+    ASSERT_TRUE(m.Memory.LoadDump(path).Status.Ok());
     EXPECT_EQ(m.Memory.Ram, saved);
     EXPECT_EQ(ReadFile(path)[0x900], saved[0x900]) << "the shadow RAM is not in the file";
 }
@@ -178,8 +180,8 @@ TEST(Dump, SaveWorksForLongNamesAndTouchesNoOtherFile)
     CMachine m;
     const std::string longName = dir.File(std::string(250, 'd') + ".zvd");
     WriteFile(dir.File("start.zvd.tmp~"), {1, 2, 3});
-    ASSERT_EQ(m.Memory.SaveDump(longName), "");
-    ASSERT_EQ(m.Memory.SaveDump(dir.File("start.zvd")), "");
+    ASSERT_TRUE(m.Memory.SaveDump(longName).Ok());
+    ASSERT_TRUE(m.Memory.SaveDump(dir.File("start.zvd")).Ok());
     EXPECT_EQ(ReadFile(dir.File("start.zvd.tmp~")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(ReadFile(longName).size(), 65536u);
     const auto perms = fs::status(dir.File("start.zvd")).permissions();
@@ -195,7 +197,10 @@ TEST(Dump, LoadRestoresTheTestProgram)
     std::vector<uint8_t> image = Pattern(65536 + 100, 9);   // longer than memory: the rest is ignored
     for (size_t a = 0x1000; a <= 0x10B9; ++a) image[a] = 0xEE;
     WriteFile(dir.File("d.zvd"), image);
-    ASSERT_EQ(m.Memory.LoadDump(dir.File("d.zvd")), "");
+    const TImageLoad r = m.Memory.LoadDump(dir.File("d.zvd"));
+    ASSERT_TRUE(r.Status.Ok());
+    EXPECT_EQ(r.Loaded, 65536u);
+    EXPECT_TRUE(r.Longer);
     for (size_t a = 0; a < 65536; ++a) {
         if (InTestProgram(a)) continue;
         ASSERT_EQ(m.Memory.Ram[a], image[a]) << std::hex << a;
@@ -210,7 +215,10 @@ TEST(Dump, ShortFileReplacesOnlyItsBytes)
     m.Memory.Ram.fill(0xA5);
     const std::vector<uint8_t> image = Pattern(100, 1);
     WriteFile(dir.File("short.zvd"), image);
-    ASSERT_EQ(m.Memory.LoadDump(dir.File("short.zvd")), "");
+    const TImageLoad r = m.Memory.LoadDump(dir.File("short.zvd"));
+    ASSERT_TRUE(r.Status.Ok());
+    EXPECT_EQ(r.Loaded, 100u);
+    EXPECT_FALSE(r.Longer);
     for (size_t a = 0; a < 100; ++a) ASSERT_EQ(m.Memory.Ram[a], image[a]) << a;
     for (size_t a = 100; a < 65536; ++a) {
         if (!InTestProgram(a)) { ASSERT_EQ(m.Memory.Ram[a], 0xA5) << std::hex << a; }
@@ -218,17 +226,30 @@ TEST(Dump, ShortFileReplacesOnlyItsBytes)
     EXPECT_TRUE(TestProgramInPlace(m.Memory));
 }
 
-TEST(Dump, UnreadableFileIsAnErrorAndMemoryStaysUntouched)
+// Missing, a folder, empty, a FIFO or a device: refused, memory as it was
+// (the test program's bytes included).
+TEST(Dump, RefusedFileLeavesMemoryUntouched)
 {
     TempDir dir;
     CMachine m;
     for (size_t a = 0; a < m.Memory.Ram.size(); ++a) m.Memory.Ram[a] = uint8_t(a >> 3);
     const auto before = m.Memory.Ram;
-    for (const std::string& path : {dir.File("missing.zvd"), dir.Path.string()}) {
-        const std::string err = m.Memory.LoadDump(path);
-        EXPECT_NE(err.find(path), std::string::npos) << err;
-        EXPECT_GT(err.size(), path.size() + 4) << "with a reason: " << err;
-        EXPECT_EQ(m.Memory.Ram, before) << path;
+    WriteFile(dir.File("empty.zvd"), {});
+    ASSERT_EQ(::mkfifo(dir.File("fifo.zvd").c_str(), 0600), 0);
+    struct TCase { std::string Path; EFileFault Fault; int Errno; };
+    const TCase cases[] = {
+        {dir.File("missing.zvd"), EFileFault::System, ENOENT},
+        {dir.Path.string(), EFileFault::System, EISDIR},
+        {dir.File("empty.zvd"), EFileFault::Empty, 0},
+        {dir.File("fifo.zvd"), EFileFault::NotRegular, 0},
+        {"/dev/zero", EFileFault::NotRegular, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const TImageLoad r = m.Memory.LoadDump(c.Path);
+        EXPECT_EQ(r.Status.Fault, c.Fault);
+        EXPECT_EQ(r.Status.Errno, c.Errno);
+        EXPECT_EQ(m.Memory.Ram, before);
     }
 }
 
@@ -237,8 +258,7 @@ TEST(Dump, SaveIntoMissingFolderCreatesNothing)
     TempDir dir;
     CMachine m;
     const std::string path = (dir.Path / "no" / "such" / "dump.zvd").string();
-    const std::string err = m.Memory.SaveDump(path);
-    EXPECT_NE(err.find(path), std::string::npos) << err;
+    EXPECT_EQ(m.Memory.SaveDump(path).Errno, ENOENT);
     EXPECT_FALSE(fs::exists(dir.Path / "no"));
     EXPECT_TRUE(Listing(dir.Path).empty());
 }
@@ -250,8 +270,7 @@ TEST(Dump, SaveOverADirectoryLeavesItWhole)
     const fs::path target = dir.Path / "taken.zvd";
     fs::create_directory(target);
     WriteFile((target / "inside").string(), {1, 2, 3});
-    const std::string err = m.Memory.SaveDump(target.string());
-    EXPECT_NE(err.find(target.string()), std::string::npos) << err;
+    EXPECT_EQ(m.Memory.SaveDump(target.string()).Errno, EISDIR);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(ReadFile((target / "inside").string()), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(Listing(dir.Path), std::vector<std::string>{"taken.zvd"}) << "no temporary file left";
@@ -273,10 +292,10 @@ TEST(Dump, FailedWriteLeavesTheOldFileWhole)
     rlimit low = saved;
     low.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    const std::string err = m.Memory.SaveDump(path);
+    const TFileStatus err = m.Memory.SaveDump(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_NE(err.find(path), std::string::npos) << err;
+    EXPECT_EQ(err.Errno, EFBIG);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Listing(dir.Path), std::vector<std::string>{"old.zvd"}) << "no temporary file left";
 }
@@ -391,7 +410,10 @@ TEST_F(Overlay, LoadRomShortLongAndMissing)
 
     const std::vector<uint8_t> shortRom(100, 0xE1);
     WriteFile(romPath, shortRom);
-    EXPECT_TRUE(m().ShadowMemory.LoadRom());
+    TImageLoad r = m().ShadowMemory.LoadRom();
+    EXPECT_TRUE(r.Status.Ok());
+    EXPECT_EQ(r.Loaded, 100u);
+    EXPECT_FALSE(r.Longer);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], 0xE1) << i;
     for (int i = 100; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], rom[i]) << i;
     EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
@@ -400,27 +422,48 @@ TEST_F(Overlay, LoadRomShortLongAndMissing)
 
     const std::vector<uint8_t> longRom = Pattern(3072, 0x11);
     WriteFile(romPath, longRom);
-    EXPECT_TRUE(m().ShadowMemory.LoadRom());
+    r = m().ShadowMemory.LoadRom();
+    EXPECT_TRUE(r.Status.Ok());
+    EXPECT_EQ(r.Loaded, 2048u);
+    EXPECT_TRUE(r.Longer);
     for (int i = 0; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], longRom[i]) << i;
     EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
 
     m().ShadowMemory.PortOff = 1;
     fs::remove(romPath);
-    EXPECT_FALSE(m().ShadowMemory.LoadRom());
+    EXPECT_EQ(m().ShadowMemory.LoadRom().Status.Errno, ENOENT);
+    EXPECT_EQ(m().ShadowMemory.LastLoad().Status.Errno, ENOENT);
     for (int i = 0; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], 0) << i;
     EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
     EXPECT_EQ(m().ShadowMemory.PortOff, 0);
 }
 
-// A ROM file that opens but cannot be read counts as missing: a zero ROM.
+// A ROM file that cannot be read (a folder, a FIFO, a device, a read
+// error) is reported and gives a zero ROM.
 TEST_F(Overlay, UnreadableRomGivesAZeroRom)
 {
-    m().ShadowMemory.Cells[0xA00] = 0x3C;
     fs::remove(romPath);
-    fs::create_directory(romPath);
-    EXPECT_FALSE(m().ShadowMemory.LoadRom());
-    for (int i = 0; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], 0) << i;
-    EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    struct TCase { std::string Path; EFileFault Fault; int Errno; };
+    const TCase cases[] = {
+        {dir.Path.string(), EFileFault::System, EISDIR},
+        {dir.File("fifo"), EFileFault::NotRegular, 0},
+        {"/dev/zero", EFileFault::NotRegular, 0},
+        {"/proc/self/mem", EFileFault::System, EIO},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        WriteFile(romPath, rom);
+        m().ShadowMemory.LoadRom();
+        m().ShadowMemory.Cells[0xA00] = 0x3C;
+        m().ShadowMemory.SetRomPath(c.Path);
+        const TImageLoad r = m().ShadowMemory.LoadRom();
+        EXPECT_EQ(r.Status.Fault, c.Fault);
+        EXPECT_EQ(r.Status.Errno, c.Errno);
+        for (int i = 0; i < 2048; ++i) ASSERT_EQ(m().ShadowMemory.Cells[i], 0) << i;
+        EXPECT_EQ(m().ShadowMemory.Cells[0xA00], 0x3C);
+        m().ShadowMemory.SetRomPath(romPath);
+    }
 }
 
 TEST(OverlayNoRom, ZeroRomWithoutAFile)

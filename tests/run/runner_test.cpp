@@ -3,6 +3,7 @@
 // on a small stand-in ROM.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,8 +95,9 @@ protected:
     {
         Dir = testing::TempDir() + "zorvan_runner_test_" + std::to_string(getpid()) + "/";
         fs::create_directories(Dir);
-        const auto rom = test_rom::Image();
-        WriteAll(Path("fixture.rom"), std::string(rom.begin(), rom.end()));
+        const auto image = test_rom::Image();
+        const std::string rom(image.begin(), image.end());
+        WriteAll(Path("fixture.rom"), rom);
         // Echo: each key the program takes goes back to the terminal.
         WriteAll(Path("echo.bin"), std::string("\xDB\x01\xE6\x01\xCA\x00\x20"        // wait for a key
                                                "\xDB\x00\x47"                       // IN 0; MOV B,A
@@ -126,6 +128,23 @@ protected:
         WriteAll(Path("hello.com"), com);
         WriteAll(Path("two.bin"), "ab");
         WriteAll(Path("huge.com"), std::string(0xFE00, '\0'));
+        WriteAll(Path("over.com"), std::string(0xFD01, '\0'));
+        WriteAll(Path("full.com"), std::string(0xFD00, '\0'));
+        WriteAll(Path("hlt.com"), "\xF3\x76");                          // DI; HLT
+        WriteAll(Path("spin.com"), std::string("\xC3\x00\x01", 3));                    // JMP 0100h
+        // Prints the text at 3000h through function 9, then ends.
+        WriteAll(Path("show.com"), std::string("\x2A\x06\x00\xF9\x0E\x09\x11\x00\x30\xCD\x05\x00\xC3\x00\x00", 15));
+        WriteAll(Path("text.bin"), "LOADED$");
+        std::string textDump(65536, '\0');
+        textDump.replace(0x3000, 9, "FROM DUMP");
+        WriteAll(Path("text.zvd"), textDump + "$");
+        textDump.replace(0x3009, 1, "$");
+        WriteAll(Path("textdump.zvd"), textDump);
+        WriteAll(Path("empty.zvd"), "");
+        WriteAll(Path("short.zvd"), std::string(16, '\0'));
+        WriteAll(Path("short.rom"), rom.substr(0, 100));
+        WriteAll(Path("long.rom"), std::string(rom.begin(), rom.end()) + std::string(952, '\xFF'));
+        ::mkfifo(Path("fifo").c_str(), 0600);
     }
     static void TearDownTestSuite()
     {
@@ -216,6 +235,27 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--cpm", missing}, missing},
         {{"--cpm", Dir}, Dir},
         {{"--cpm", Path("huge.com")}, "huge.com"},
+        // Files that are not plain files, and files past their limits.
+        {{"--cpm", "/dev/zero"}, "not a regular file"},
+        {{"--load", "/dev/zero@0"}, "not a regular file"},
+        {{"--dump", "/dev/zero"}, "not a regular file"},
+        {{"--rom", "/dev/zero"}, "not a regular file"},
+        {{"--dump", Path("fifo")}, "not a regular file"},
+        {{"--load", Path("fifo") + "@2000"}, "not a regular file"},
+        {{"--cpm", Path("fifo")}, "not a regular file"},
+        {{"--rom", Path("fifo")}, "not a regular file"},
+        {{"--cpm", Path("over.com")}, "FD00h"},
+        {{"--load", Path("echo.bin") + "@FFF0"}, "past FFFFh"},
+        {{"--rom", "/proc/self/mem"}, "Input/output error"},
+        {{"--dump", Path("empty.zvd")}, "empty"},
+        // Empty values, and options that do not apply to a CP/M program.
+        {{"--until", ""}, "--until"},
+        {{"--dump", ""}, "--dump"},
+        {{"--cpm", ""}, "--cpm"},
+        {{"--cpm", Path("hello.com"), "--start", "100"}, "--start"},
+        {{"--cpm", Path("hello.com"), "--keys", "a"}, "--keys"},
+        {{"--cpm", Path("hello.com"), "--until", "x"}, "--until"},
+        {{"--cpm", Path("hello.com"), "--until-halt"}, "--until-halt"},
     };
     for (const TCase& c : cases) {
         std::vector<std::string> args = Rom(c.Args);
@@ -234,21 +274,30 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
     }
 }
 
-TEST_F(RunnerTest, RomIsNeededOnlyWhenTheRunUsesIt)
+// Without a ROM found the runner stops unless --cpm is given; --rom '' asks
+// for the all-zero ROM on purpose.
+TEST_F(RunnerTest, RomIsNeededUnlessAskedAwayOrCpm)
 {
     // A copy of the runner in a folder without a data folder: no ROM to find.
     const std::string alone = Path("alone/");
     fs::create_directories(alone);
     fs::copy_file(kRunner, alone + "zorvan-run", fs::copy_options::overwrite_existing);
     const std::string runner = alone + "zorvan-run";
+    const std::string loop = Path("loop.bin") + "@2000";
 
-    TRun r = Runner({"--cycles", "1000"}, runner, alone);
-    EXPECT_EQ(r.Exit, 2);
-    EXPECT_NE(r.Err.find("ROM"), std::string::npos) << r.Err;
-    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
-
-    r = Runner({"--load", Path("loop.bin") + "@2000", "--start", "2000", "--cycles", "1000"}, runner, alone);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--cycles", "1000"},
+                                                 {"--load", loop, "--start", "2000", "--cycles", "1000"}}) {
+        const TRun r = Runner(args, runner, alone);
+        EXPECT_EQ(r.Exit, 2) << args.size();
+        EXPECT_NE(r.Err.find("ROM not found"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    }
+    TRun r = Runner({"--rom", "", "--load", loop, "--start", "2000", "--cycles", "1000"}, runner, alone);
     EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    r = Runner({"--cpm", Path("hello.com")}, runner, alone);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, CpmText() + "!");
 
     // A data folder "BIN" in the working directory, found whatever its case.
     fs::create_directories(alone + "BIN");
@@ -256,6 +305,81 @@ TEST_F(RunnerTest, RomIsNeededOnlyWhenTheRunUsesIt)
     r = Runner({"--until-halt", "--screen"}, runner, alone);
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(Lines(r.Out).at(0), test_rom::kSignOn);
+}
+
+// As installed: PREFIX/bin/zorvan-run finds PREFIX/share/zorvan/bin from any
+// folder, and a working directory's "bin" without the ROM gives way to it.
+TEST_F(RunnerTest, InstalledRunnerFindsItsDataFolder)
+{
+    const std::string prefix = Path("prefix/");
+    fs::create_directories(prefix + "bin");
+    fs::create_directories(prefix + "share/zorvan/bin");
+    fs::copy_file(kRunner, prefix + "bin/zorvan-run", fs::copy_options::overwrite_existing);
+    fs::copy_file(Path("fixture.rom"), prefix + "share/zorvan/bin/ZORVAN.rom", fs::copy_options::overwrite_existing);
+    const std::string elsewhere = Path("elsewhere/");
+    fs::create_directories(elsewhere + "bin");            // a user's own bin, no ROM in it
+    const TRun r = Runner({"--until-halt", "--screen"}, prefix + "bin/zorvan-run", elsewhere);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Out).at(0), test_rom::kSignOn);
+}
+
+// A file shorter or longer than its image gives one line on standard error,
+// and the run goes on.
+TEST_F(RunnerTest, ShortAndLongImagesAreNotedAndLoaded)
+{
+    struct TCase { std::vector<std::string> Args; std::string Note; };
+    const TCase cases[] = {
+        {{"--rom", Path("short.rom")}, "ROM " + Path("short.rom") + " holds 100 bytes of 2048"},
+        {{"--rom", Path("long.rom")}, "ROM " + Path("long.rom") + " is longer than 2048 bytes"},
+        {{"--rom", Path("fixture.rom"), "--dump", Path("short.zvd")}, "dump " + Path("short.zvd") + " holds 16 bytes of 65536"},
+        {{"--rom", Path("fixture.rom"), "--dump", Path("text.zvd")}, "dump " + Path("text.zvd") + " is longer than 65536 bytes"},
+        {{"--rom", Path("fixture.rom"), "--dump", Path("program.zvd")}, ""},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--cycles", "1000"});
+        SCOPED_TRACE(c.Args.back());
+        const TRun r = Runner(args);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        if (c.Note.empty()) {
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+            EXPECT_NE(r.Err.find(c.Note), std::string::npos) << r.Err;
+        }
+    }
+    // The long ROM's first 2048 bytes are the fixture: it still signs on.
+    const TRun r = Runner({"--rom", Path("long.rom"), "--until", test_rom::kSignOn, "--cycles", "200000"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+}
+
+// --- CP/M mode ------------------------------------------------------------------
+
+TEST_F(RunnerTest, CpmStopsAndSaysWhy)
+{
+    struct TCase { std::vector<std::string> Args; std::string Said; };
+    const TCase cases[] = {
+        {{"--cpm", Path("hlt.com")}, "zorvan-run: the program halted at 0101h with interrupts disabled\n"},
+        {{"--cpm", Path("spin.com"), "--cycles", "20000"}, "zorvan-run: stop condition not met within 20000 bus cycles\n"},
+        {{"--cpm", Path("full.com"), "--cycles", "1000"}, "zorvan-run: stop condition not met within 1000 bus cycles\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[1]);
+        const TRun r = Runner(c.Args);
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_EQ(r.Err, c.Said);
+    }
+}
+
+// --dump and --load fill memory before a CP/M program runs.
+TEST_F(RunnerTest, CpmTakesLoadsAndDumps)
+{
+    TRun r = Runner({"--cpm", Path("show.com"), "--load", Path("text.bin") + "@3000"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "LOADED");
+    r = Runner({"--cpm", Path("show.com"), "--dump", Path("textdump.zvd")});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "FROM DUMP");
 }
 
 // --- stop conditions ----------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "panel/cpu_state_form.h"
 #include "panel/pku_form.h"
 #include "shell/dump_form.h"
@@ -300,9 +302,23 @@ TEST_F(ShellTest, RestartWithTheRomGoneRunsOnAZeroRom)
     forms.MainForm->IdleTimer->stop();
     ASSERT_NE(m.ShadowMemory.Peek(0), 0);
     QFile::remove(copy);
-    forms.MainForm->N43Click();
+    TModalWatch watch;
+    watch.Run([&] { forms.MainForm->N43Click(); });
+    ASSERT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(copy)) << watch.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("нет такого файла или папки")));
     EXPECT_EQ(m.ShadowMemory.Peek(0), 0);
     EXPECT_TRUE(m.Run.Running);
+
+    // A ROM that is there but cannot be read: the box names the reason.
+    m.ShadowMemory.SetRomPath("/proc/self/mem");
+    watch.Boxes.clear();
+    watch.Run([&] { forms.MainForm->N43Click(); });
+    ASSERT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("/proc/self/mem")));
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("ошибка ввода-вывода")));
+    EXPECT_EQ(m.ShadowMemory.Peek(0), 0);
     DestroyForms(forms);
 }
 
@@ -340,6 +356,35 @@ TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
     EXPECT_EQ(M->CPU.PC, pc);
 }
 
+// A short dump says how much it held; a full or longer one says nothing more.
+TEST_F(ShellTest, ShortDumpSaysHowManyBytesLoaded)
+{
+    TWorkDir dir;
+    const QString base = QStringLiteral("Дамп загружен в оперативную память Зорван");
+    const std::pair<int, QString> cases[] = {
+        {16, base + QStringLiteral("\nЗагружено 16 байт из 65536.")},
+        {65535, base + QStringLiteral("\nЗагружено 65535 байт из 65536.")},
+        {65536, base},
+        {70000, base},
+    };
+    TModalWatch watch;
+    for (const auto& [size, text] : cases) {
+        const QString path = dir.Path(QStringLiteral("d%1.zvd").arg(size));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, '\x5A'));
+        f.close();
+        M->Memory.Ram[0] = 0;
+        watch.Boxes.clear();
+        Main->AskOpenDump = [&] { return path; };
+        watch.Run([&] { Main->N14Click(); });
+        ASSERT_EQ(watch.Boxes.size(), 1u);
+        EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Information);
+        EXPECT_EQ(watch.Boxes[0].Text, text) << size;
+        EXPECT_EQ(M->Memory.Peek(0), 0x5A);
+    }
+}
+
 TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
 {
     TWorkDir dir;
@@ -364,8 +409,35 @@ TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
         ASSERT_EQ(watch.Boxes.size(), 1u) << target.toStdString();
         EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
         EXPECT_TRUE(watch.Boxes[0].Text.contains(target));
+        EXPECT_TRUE(watch.Boxes[0].Text.contains(target.contains(QStringLiteral("no/such")) ? QStringLiteral("нет такого файла или папки")
+                                                                                   : QStringLiteral("это папка, а не файл")))
+            << watch.Boxes[0].Text.toStdString();
     }
     EXPECT_TRUE(QFileInfo(dir.Path(QStringLiteral("taken.zvd"))).isDir());
+
+    // Files that give nothing to load: the box names the file and the
+    // reason in Russian, memory stays as it was, a FIFO never blocks.
+    QFile(dir.Path(QStringLiteral("empty.zvd"))).open(QIODevice::WriteOnly);
+    const QString fifo = dir.Path(QStringLiteral("fifo.zvd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, QString> refused[] = {
+        {missing, QStringLiteral("нет такого файла или папки")},
+        {dir.Path(QStringLiteral("empty.zvd")), QStringLiteral("файл пуст")},
+        {dir.Path(QStringLiteral("taken.zvd")), QStringLiteral("это папка, а не файл")},
+        {fifo, QStringLiteral("это не обычный файл")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("это не обычный файл")},
+        {dir.Path(QStringLiteral("empty.zvd/x")), QStringLiteral("часть пути не является папкой")},
+    };
+    for (const auto& [file, reason] : refused) {
+        watch.Boxes.clear();
+        Main->AskOpenDump = [&] { return file; };
+        watch.Run([&] { Main->N14Click(); });
+        ASSERT_EQ(watch.Boxes.size(), 1u) << file.toStdString();
+        EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_TRUE(watch.Boxes[0].Text.contains(file)) << watch.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(watch.Boxes[0].Text.contains(reason)) << watch.Boxes[0].Text.toStdString();
+        EXPECT_EQ(M->Memory.Peek(0x4000), 0x99);
+    }
 
     // Cancelling changes nothing and shows nothing.
     watch.Boxes.clear();

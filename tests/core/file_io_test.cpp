@@ -1,0 +1,195 @@
+// Reading regular files with a byte limit, and saving in place of a file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIo : public ::testing::Test {
+protected:
+    fs::path Dir;
+    void SetUp() override
+    {
+        Dir = fs::temp_directory_path() /
+              ("zorvan-file-io-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+    std::string File(const std::string& name) const { return (Dir / name).string(); }
+    static void Write(const std::string& path, size_t n, char c = 'x')
+    {
+        std::ofstream(path, std::ios::binary) << std::string(n, c);
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> Listing(const fs::path& dir) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(FileIo, ReadStopsOneBytePastTheLimit)
+{
+    struct TCase { size_t Size, Limit, Got; bool Longer; };
+    const TCase cases[] = {
+        {0, 16, 0, false}, {15, 16, 15, false}, {16, 16, 16, false},
+        {17, 16, 16, true}, {100000, 16, 16, true}, {100000, 0, 0, true}, {70000, 65536, 65536, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Size) + " bytes, limit " + std::to_string(c.Limit));
+        Write(File("f"), c.Size);
+        const TFileRead r = ReadRegularFile(File("f"), c.Limit);
+        EXPECT_TRUE(r.Status.Ok());
+        EXPECT_EQ(r.Bytes.size(), c.Got);
+        EXPECT_EQ(r.Longer, c.Longer);
+    }
+}
+
+// Devices and FIFOs are refused before they are opened: nothing blocks and
+// nothing reads without end.
+TEST_F(FileIo, ReadRefusesWhatIsNotARegularFile)
+{
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    struct TCase { std::string Path; EFileFault Fault; int Errno; };
+    const TCase cases[] = {
+        {File("missing"), EFileFault::System, ENOENT},
+        {Dir.string(), EFileFault::System, EISDIR},
+        {File("fifo"), EFileFault::NotRegular, 0},
+        {"/dev/zero", EFileFault::NotRegular, 0},
+        {"/dev/null", EFileFault::NotRegular, 0},
+        {File("missing/inside"), EFileFault::System, ENOENT},
+        {(Dir / std::string(300, 'n')).string(), EFileFault::System, ENAMETOOLONG},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const TFileRead r = ReadRegularFile(c.Path, 65536);
+        EXPECT_EQ(r.Status.Fault, c.Fault);
+        EXPECT_EQ(r.Status.Errno, c.Errno);
+        EXPECT_TRUE(r.Bytes.empty());
+    }
+    Write(File("plain"), 3);
+    const TFileRead r = ReadRegularFile(File("plain") + "/below", 10);
+    EXPECT_EQ(r.Status.Errno, ENOTDIR);
+}
+
+// A file that exists and opens but whose bytes cannot be read.
+TEST_F(FileIo, ReadErrorIsReported)
+{
+    const TFileRead r = ReadRegularFile("/proc/self/mem", 2048);
+    EXPECT_EQ(r.Status.Fault, EFileFault::System);
+    EXPECT_EQ(r.Status.Errno, EIO);
+    if (::geteuid() != 0) {                     // root reads whatever the mode says
+        Write(File("locked"), 10);
+        fs::permissions(File("locked"), fs::perms::none);
+        EXPECT_EQ(ReadRegularFile(File("locked"), 10).Status.Errno, EACCES);
+    }
+}
+
+TEST_F(FileIo, SaveCreatesAndReplaces)
+{
+    const std::vector<uint8_t> bytes{1, 2, 3, 4};
+    ASSERT_TRUE(WriteFileSafely(File("new"), bytes).Ok());
+    EXPECT_EQ(Read(File("new")), "\x01\x02\x03\x04");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(File("new")).permissions(), fs::perms(0666 & ~mask));
+
+    Write(File("old"), 100);
+    fs::permissions(File("old"), fs::perms(0600));
+    ASSERT_TRUE(WriteFileSafely(File("old"), bytes).Ok());
+    EXPECT_EQ(Read(File("old")), "\x01\x02\x03\x04");
+    EXPECT_EQ(fs::status(File("old")).permissions(), fs::perms(0600)) << "the old file's mode stays";
+    EXPECT_EQ(Listing(Dir), (std::vector<std::string>{"new", "old"})) << "no temporary left";
+}
+
+// A save through a link writes the link's target, with the temporary beside
+// the target; the link stays a link.
+TEST_F(FileIo, SaveThroughALinkWritesItsTarget)
+{
+    fs::create_directories(Dir / "real");
+    fs::create_directories(Dir / "links");
+    Write(File("real/target"), 10);
+    fs::permissions(File("real/target"), fs::perms(0640));
+    fs::create_symlink("../real/target", Dir / "links/relative");
+    fs::create_symlink(Dir / "links/relative", Dir / "links/chain");
+    const std::vector<uint8_t> bytes{'a', 'b'};
+    for (const char* link : {"links/relative", "links/chain"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(WriteFileSafely(File(link), bytes).Ok());
+        EXPECT_TRUE(fs::is_symlink(File(link)));
+        EXPECT_EQ(Read(File("real/target")), "ab");
+        EXPECT_EQ(fs::status(File("real/target")).permissions(), fs::perms(0640));
+    }
+    EXPECT_EQ(Listing(Dir / "real"), std::vector<std::string>{"target"});
+    EXPECT_EQ(Listing(Dir / "links"), (std::vector<std::string>{"chain", "relative"}));
+
+    // A dangling link: the save creates its target.
+    fs::create_symlink("../real/later", Dir / "links/dangling");
+    ASSERT_TRUE(WriteFileSafely(File("links/dangling"), bytes).Ok());
+    EXPECT_EQ(Read(File("real/later")), "ab");
+    EXPECT_TRUE(fs::is_symlink(File("links/dangling")));
+}
+
+TEST_F(FileIo, FailedSaveLeavesTheOldFileWhole)
+{
+    fs::create_directories(Dir / "folder");
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    const std::vector<uint8_t> bytes(8192, 0x55);
+    struct TCase { std::string Path; EFileFault Fault; int Errno; };
+    const TCase cases[] = {
+        {File("folder"), EFileFault::System, EISDIR},
+        {File("no/such/file"), EFileFault::System, ENOENT},
+        {File("fifo"), EFileFault::NotRegular, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const TFileStatus s = WriteFileSafely(c.Path, bytes);
+        EXPECT_EQ(s.Fault, c.Fault);
+        EXPECT_EQ(s.Errno, c.Errno);
+    }
+    EXPECT_EQ(Listing(Dir), (std::vector<std::string>{"fifo", "folder"}));
+
+    // Half way through the write: the file size limit holds for root as well.
+    Write(File("old"), 100, 'o');
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file size limit already low";
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved;
+    low.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const TFileStatus s = WriteFileSafely(File("old"), bytes);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(s.Errno, EFBIG);
+    EXPECT_EQ(Read(File("old")), std::string(100, 'o'));
+    EXPECT_EQ(Listing(Dir), (std::vector<std::string>{"fifo", "folder", "old"}));
+}
+
+}  // namespace
