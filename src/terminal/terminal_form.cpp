@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
+#include <QFile>
 #include <QTimer>
 
+#include "core/file_io.h"
 #include "core/text.h"
+#include "shell/file_messages.h"
 #include "shell/main_form.h"
 #include "shell/setup_form.h"
 
@@ -270,16 +272,13 @@ void TTerminalForm::SaveScreenshot()
 {
     const QString name = QStringLiteral("TerminalDump.txt");
     const std::string text = ScreenshotText();
-    QSaveFile file(name);   // a temporary beside it, renamed over it on commit
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-    ok = ok && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const TFileStatus status = WriteFileSafely(
+        QFile::encodeName(name).toStdString(),
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!status.Ok()) {
         QMessageBox::critical(nullptr, QStringLiteral("Эмулятор Зорван"),
                               QStringLiteral("Не удалось сохранить копию экрана ВТА в файле %1:\n%2")
-                                  .arg(name, reason));
+                                  .arg(name, FileReasonText(status)));
         return;
     }
     QApplication::beep();

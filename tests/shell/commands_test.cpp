@@ -552,6 +552,77 @@ TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
     EXPECT_EQ(M->Memory.Peek(0), 0x5A);
 }
 
+// A FIFO or a device chosen in the real open dialog: an error box, no
+// freeze. The dialog takes the FIFO and our box refuses it; a device the
+// dialog refuses with its own warning and stays open.
+TEST_F(ShellTest, RealOpenDialogRefusesWhatIsNotARegularFile)
+{
+    TWorkDir dir;
+    QDir(dir.Dir.path()).mkdir(QStringLiteral("Dump"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.Path(QStringLiteral("Dump/pipe.zvd"))).constData(), 0600), 0);
+    M->Memory.Ram[0] = 0x11;
+    struct TCase { QString Typed, Named; QMessageBox::Icon Icon; QString Reason; bool DialogKeepsIt; };
+    const TCase cases[] = {
+        {QStringLiteral("pipe.zvd"), QStringLiteral("/Dump/pipe.zvd"), QMessageBox::Critical,
+         QStringLiteral("это не обычный файл"), false},
+        {QStringLiteral("/dev/zero"), QStringLiteral("zero"), QMessageBox::Warning, QString(), true},
+    };
+    for (const TCase& c : cases) {
+        bool kept = false;
+        TModalWatch watch;
+        watch.Answer = [&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            QLineEdit* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(name, c.Typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::qWait(50);
+            kept = d->isVisible();
+            if (kept) d->reject();
+        };
+        watch.Run([&] { Main->N14Click(); });
+        EXPECT_EQ(kept, c.DialogKeepsIt) << c.Typed.toStdString();
+        ASSERT_EQ(watch.Boxes.size(), 1u) << c.Typed.toStdString();
+        EXPECT_EQ(watch.Boxes[0].Icon, c.Icon);
+        EXPECT_TRUE(watch.Boxes[0].Text.contains(c.Named)) << watch.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(watch.Boxes[0].Text.contains(c.Reason)) << watch.Boxes[0].Text.toStdString();
+        EXPECT_EQ(M->Memory.Peek(0), 0x11);
+    }
+}
+
+// Saving from the window through a link writes the link's target and keeps
+// its mode.
+TEST_F(ShellTest, DumpSavedThroughALinkKeepsTheLinkAndTheMode)
+{
+    TWorkDir dir;
+    const QString target = dir.Path(QStringLiteral("real.zvd"));
+    const QString link = dir.Path(QStringLiteral("link.zvd"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(target, link));
+    M->Memory.Ram[0xFFFF] = 0x33;
+    Main->AskSaveDump = [&] { return link; };
+    TModalWatch watch;
+    watch.Run([&] { Main->N15Click(); });
+    ASSERT_EQ(watch.Boxes.size(), 1u);
+    EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Information);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    const QByteArray bytes = ReadAll(target);
+    ASSERT_EQ(bytes.size(), 65536);
+    EXPECT_EQ(uint8_t(bytes[0xFFFF]), 0x33);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // ---- The terminal's screenshot ----
 
 TEST_F(ShellTest, ScreenshotOfABlankScreen)
@@ -595,8 +666,9 @@ TEST_F(ShellTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
     ASSERT_EQ(watch.Boxes.size(), 1u);
     EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("TerminalDump.txt")));
+    EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("это папка, а не файл"))) << watch.Boxes[0].Text.toStdString();
     EXPECT_TRUE(QFileInfo(dir.Path(QStringLiteral("TerminalDump.txt"))).isDir());
-    EXPECT_EQ(QDir(dir.Dir.path()).entryList(QDir::Files).size(), 0);   // no temporary left behind
+    EXPECT_EQ(QDir(dir.Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);   // no temporary left behind
 }
 
 TEST_F(ShellTest, CursorMarkBlinksAndRestartsAfterEachByte)
