@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "panel/cpu_state_form.h"
 #include "panel/pku_form.h"
 #include "shell/dump_form.h"
+#include "shell/file_messages.h"
 #include "shell/setup_form.h"
 #include "shell_fixture.h"
 #include "terminal/keyboard_form.h"
@@ -354,6 +357,27 @@ TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
     EXPECT_EQ(M->Memory.Peek(0xFFFF), 0x33);
     EXPECT_NE(M->Memory.Peek(0x1005), 0x22);   // the test program's range is written again
     EXPECT_EQ(M->CPU.PC, pc);
+}
+
+// The common causes in Russian; any other keeps the system's text and number.
+TEST(FileReason, CommonCausesInRussianOthersWithTheirNumber)
+{
+    const std::pair<TFileStatus, QString> cases[] = {
+        {TFileStatus::FromErrno(ENOENT), QStringLiteral("нет такого файла или папки")},
+        {TFileStatus::FromErrno(EACCES), QStringLiteral("нет прав доступа")},
+        {TFileStatus::FromErrno(EPERM), QStringLiteral("нет прав доступа")},
+        {TFileStatus::FromErrno(EISDIR), QStringLiteral("это папка, а не файл")},
+        {TFileStatus::FromErrno(ENOTDIR), QStringLiteral("часть пути не является папкой")},
+        {TFileStatus::FromErrno(ENOSPC), QStringLiteral("на диске нет места")},
+        {TFileStatus::FromErrno(EROFS), QStringLiteral("файловая система доступна только для чтения")},
+        {TFileStatus::FromErrno(ENAMETOOLONG), QStringLiteral("слишком длинное имя файла")},
+        {TFileStatus::FromErrno(EIO), QStringLiteral("ошибка ввода-вывода")},
+        {TFileStatus{EFileFault::NotRegular, 0}, QStringLiteral("это не обычный файл (канал, устройство или сокет)")},
+        {TFileStatus{EFileFault::Empty, 0}, QStringLiteral("файл пуст")},
+        {TFileStatus::FromErrno(EFBIG),
+         QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(" (ошибка %1)").arg(EFBIG)},
+    };
+    for (const auto& [status, text] : cases) EXPECT_EQ(FileReasonText(status), text) << status.Errno;
 }
 
 // A short dump says how much it held; a full or longer one says nothing more.
