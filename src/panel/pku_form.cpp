@@ -33,12 +33,7 @@ const QColor MessageDim(255, 128, 128);
 
 QFont LabelFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Book Antiqua"), QStringLiteral("Palatino Linotype"), QStringLiteral("P052"),
-                   QStringLiteral("Palatino"), QStringLiteral("serif")});
-    f.setStyleHint(QFont::Serif);
-    f.setPixelSize(13);
-    return f;
+    return SerifFont(13);
 }
 
 QFont MessageFont()
@@ -301,10 +296,7 @@ TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
 {
     InitPanelResources();
     setWindowTitle(QStringLiteral("Зорван - Пульт контроля и управления (ПКУ)"));
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
-    font.setPixelSize(9);
-    setFont(font);
+    setFont(PlainFont(9));
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

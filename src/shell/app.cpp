@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "panel/pku_form.h"
 #include "shell/about_form.h"
 #include "shell/dump_form.h"
+#include "shell/fonts.h"
 #include "shell/help_form.h"
 #include "shell/main_form.h"
 #include "shell/setup_form.h"
@@ -77,6 +79,10 @@ std::string ChooseDataFolder(const std::string& programDir)
 int RunEmulator(const std::string& programDir)
 {
     TForms forms;
+    forms.DataFolder = ChooseDataFolder(programDir);
+    // The faces first: the splash is drawn in them too.
+    for (const QString& e : LoadFaces(QString::fromStdString(forms.DataFolder)))
+        std::fprintf(stderr, "zorvan: %s\n", qPrintable(e));
     forms.SplashForm = new TSplashForm;
     forms.SplashForm->show();
     forms.SplashForm->repaint();
@@ -86,7 +92,6 @@ int RunEmulator(const std::string& programDir)
     QApplication::setDesktopFileName(QStringLiteral("zorvan"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    forms.DataFolder = ChooseDataFolder(programDir);
     const std::string rom = FindDataFile(forms.DataFolder, "ZORVAN.rom");
     if (rom.empty()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка инициализации"),

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "terminal/terminal_form.h"
 
@@ -37,10 +38,7 @@ const TKeyColors GreyKey{QColor(172, 172, 176), QColor(226, 226, 230), QColor(96
 
 QFont LabelFont(int pixels)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(pixels);
-    f.setBold(true);
+    QFont f = PlainFont(pixels, true);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
@@ -311,12 +309,7 @@ protected:
 // The caption of the lamp strip.
 class TLampCaption : public QWidget {
 public:
-    explicit TLampCaption(QWidget* parent) : QWidget(parent)
-    {
-        Font.setFamilies({QStringLiteral("Book Antiqua"), QStringLiteral("P052"), QStringLiteral("Palatino"),
-                          QStringLiteral("DejaVu Serif")});
-        Font.setPixelSize(13);
-    }
+    explicit TLampCaption(QWidget* parent) : QWidget(parent), Font(SerifFont(13)) {}
     static QString Caption() { return QStringLiteral("рус  лат    ар   кр   пд     фф  св"); }
 
 protected:
