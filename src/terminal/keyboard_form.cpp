@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -306,24 +307,31 @@ protected:
     }
 };
 
-// The caption of the lamp strip.
+// The black strip over the keyboard's lamps; its words are labels, each
+// centred over the lamp it names.
 class TLampCaption : public QWidget {
 public:
-    explicit TLampCaption(QWidget* parent) : QWidget(parent), Font(SerifFont(13)) {}
-    static QString Caption() { return QStringLiteral("рус  лат    ар   кр   пд     фф  св"); }
+    using QWidget::QWidget;
+
+    void AddWord(const QString& word, const QWidget* lamp)
+    {
+        auto* l = new QLabel(word, this);
+        l->setFont(SerifFont(13));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->adjustSize();
+        const int centre = lamp->geometry().center().x() - x();
+        l->move(centre - l->width() / 2, (height() - l->height()) / 2);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        p.setFont(Font);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, Caption());
     }
-
-private:
-    QFont Font;
 };
 
 class TNamePlate : public QWidget {
@@ -450,13 +458,15 @@ void TKeyboardForm::BuildLampStrip()
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(84, 18, 181, 21);
 
-    struct TPlace { TKeyboardLamp** Lamp; const char* Name; int X; };
-    const TPlace lamps[] = {{&LRus, "LRus", 90}, {&LLat, "LLat", 114}, {&LAr, "LAr", 146}, {&LKr, "LKr", 170},
-                            {&LPd, "LPd", 194},  {&LFf, "LFf", 226},   {&LSv, "LSv", 250}};
+    struct TPlace { TKeyboardLamp** Lamp; const char* Name; int X; const char* Word; };
+    const TPlace lamps[] = {{&LRus, "LRus", 90, "рус"}, {&LLat, "LLat", 114, "лат"}, {&LAr, "LAr", 146, "ар"},
+                            {&LKr, "LKr", 170, "кр"},   {&LPd, "LPd", 194, "пд"},    {&LFf, "LFf", 226, "фф"},
+                            {&LSv, "LSv", 250, "св"}};
     for (const TPlace& l : lamps) {
         *l.Lamp = new TKeyboardLamp(Panel1);
         (*l.Lamp)->setObjectName(QString::fromLatin1(l.Name));
         (*l.Lamp)->move(l.X, 39);
+        static_cast<TLampCaption*>(StaticText1)->AddWord(QString::fromUtf8(l.Word), *l.Lamp);
     }
 
     Image1 = new TNamePlate(Panel1);
