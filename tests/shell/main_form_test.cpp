@@ -253,6 +253,78 @@ TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
     EXPECT_EQ(got, (std::vector<uint8_t>{0x1B, '#', '5'}));
 }
 
+// A key held while a modal box takes the keyboard sends its key-up to the
+// box: the machine lets it go as soon as the box has the focus.
+TEST_F(ShellTest, KeysHeldWhenADialogOpensAreLetGo)
+{
+    struct TCase { const char* Name; Qt::Key Key; uint8_t Vk; int Shown; };
+    const TCase cases[] = {
+        {"Ctrl", Qt::Key_Control, 0x11, CKeyboard::KeyCtrl},
+        {"A", Qt::Key_A, 'A', 0},
+        {"Left", Qt::Key_Left, 0x25, 83},
+    };
+    QWidget* term = Forms.TerminalForm;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Activate(term);
+        M->Keyboard.ClearKeyBuffer();
+        QTest::keyPress(term, c.Key, c.Key == Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier);
+        ASSERT_TRUE(Main->HeldKeys.IsHeld(c.Vk));
+        if (c.Shown) {
+            ASSERT_TRUE(Forms.KeyboardForm->KeyShownDown(c.Shown));
+        }
+
+        bool heldInBox = true;
+        TModalWatch watch;
+        watch.Answer = [&](QWidget* w) {
+            heldInBox = Main->HeldKeys.Any();
+            static_cast<QDialog*>(w)->accept();
+        };
+        watch.Run([] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Окно"), QStringLiteral("Текст"),
+                            QMessageBox::Ok);
+            box.exec();
+        });
+        EXPECT_FALSE(heldInBox);                    // let go while the box was open
+        EXPECT_FALSE(Main->HeldKeys.Any());
+        for (int n = 1; n <= CKeyboard::KeyCount; ++n) {
+            EXPECT_FALSE(M->Keyboard.IsKeyDown(n)) << n;
+            EXPECT_FALSE(Forms.KeyboardForm->KeyShownDown(n)) << n;
+        }
+        // The next letter goes out plain, not as a control code.
+        M->Keyboard.ClearKeyBuffer();
+        Activate(term);
+        QTest::keyClick(term, Qt::Key_H);
+        ASSERT_FALSE(M->Keyboard.BufferEmpty());
+        EXPECT_EQ(M->Keyboard.GetKey(), 'H');
+    }
+}
+
+// Keys let go as well when the window with the focus hides or the focus
+// goes to a window of the program that keeps its own keys.
+TEST_F(ShellTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
+{
+    QWidget* term = Forms.TerminalForm;
+    QWidget* panel = static_cast<QWidget*>(Forms.PKUForm);
+    Activate(term);
+    QTest::keyPress(term, Qt::Key_Control, Qt::ControlModifier);
+    Activate(panel);                                // another machine window: still held
+    EXPECT_TRUE(M->Keyboard.IsKeyDown(CKeyboard::KeyCtrl));
+    QWidget* dump = static_cast<QWidget*>(Forms.DumpForm);
+    dump->show();
+    Activate(dump);
+    EXPECT_FALSE(M->Keyboard.IsKeyDown(CKeyboard::KeyCtrl));
+    dump->hide();
+
+    Activate(term);
+    QTest::keyPress(term, Qt::Key_Left);
+    ASSERT_TRUE(M->Keyboard.IsKeyDown(83));
+    term->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(M->Keyboard.IsKeyDown(83));
+    EXPECT_FALSE(Main->HeldKeys.Any());
+}
+
 // ---- Speed count and tuning ----
 
 TEST_F(ShellTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
