@@ -228,6 +228,52 @@ TEST_F(ShellTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
     EXPECT_TRUE(static_cast<QWidget*>(Forms.CPUStateForm)->isVisible());
 }
 
+// Ctrl+Alt+Fn seldom reaches a program on Linux: the restart and the
+// bindings answer Ctrl+Shift+Fn too, the menu shows both, no other item uses them.
+TEST_F(ShellTest, RestartAndBindingsHaveASecondShortcut)
+{
+    using K = QKeySequence;
+    struct TCase { QAction* TMainForm::*Item; QMenu* TMainForm::*Menu; Qt::Key Key; };
+    const TCase cases[] = {
+        {&TMainForm::N43, &TMainForm::Emul1, Qt::Key_F12}, {&TMainForm::N35, &TMainForm::Config1, Qt::Key_F1},
+        {&TMainForm::N40, &TMainForm::Config1, Qt::Key_F2}, {&TMainForm::N41, &TMainForm::Config1, Qt::Key_F3},
+        {&TMainForm::N30, &TMainForm::Config1, Qt::Key_F4},
+    };
+    for (const TCase& c : cases) {
+        QAction* a = Main->*c.Item;
+        SCOPED_TRACE(a->text().toStdString());
+        const K second(Qt::CTRL | Qt::SHIFT | c.Key);
+        EXPECT_EQ(a->shortcuts(), (QList<K>{K(Qt::CTRL | Qt::ALT | c.Key), second}));
+        const auto* menu = dynamic_cast<const TShortcutMenu*>(Main->*c.Menu);
+        ASSERT_NE(menu, nullptr);
+        const QString shown = menu->ItemText(a);
+        EXPECT_TRUE(shown.startsWith(a->text() + u'\t')) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(K(Qt::CTRL | Qt::ALT | c.Key).toString(K::NativeText))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(second.toString(K::NativeText))) << shown.toStdString();
+    }
+    // An item with one shortcut shows just that one.
+    EXPECT_EQ(dynamic_cast<const TShortcutMenu*>(Main->File1)->ItemText(Main->N14),
+              Main->N14->text() + u'\t' + K(Qt::CTRL | Qt::Key_O).toString(K::NativeText));
+    // Each key combination belongs to one item only.
+    QList<K> all;
+    for (QAction* a : Main->actions()) all += a->shortcuts();
+    for (const K& k : all) EXPECT_EQ(all.count(k), 1) << k.toString().toStdString();
+
+    // From the terminal window they work the item, and type nothing.
+    QWidget* term = Forms.TerminalForm;
+    Activate(term);
+    QTest::keyClick(term, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Main->N35->isChecked());
+    QTest::keyClick(term, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Main->N30->isChecked());
+    EXPECT_TRUE(M->Keyboard.BufferEmpty());
+    Main->N32->trigger();                           // the keyboard window hidden
+    ASSERT_FALSE(Main->N32->isChecked());
+    QTest::keyClick(term, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Main->N32->isChecked());            // "Перезапуск" shows it again
+    EXPECT_TRUE(Main->N35->isChecked());
+}
+
 TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
 {
     QTest::keyClick(Forms.TerminalForm, Qt::Key_A);
