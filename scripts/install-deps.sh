@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
+  qt6-translations-l10n
   xvfb xauth x11-utils imagemagick xdotool
 )
 # The monitor's assembler runs on Node.js; a node from elsewhere is fine too.
