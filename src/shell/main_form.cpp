@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,24 +42,6 @@ const char* const DumpFilter = "Файлы дампа памяти Зорван 
 bool Visible(const QWidget* w) { return w && w->isVisible(); }
 
 }  // namespace
-
-void TShortcutMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
-{
-    QMenu::initStyleOption(option, action);
-    const QList<QKeySequence> keys = action ? action->shortcuts() : QList<QKeySequence>{};
-    const qsizetype tab = option->text.indexOf(u'\t');
-    if (keys.size() < 2 || tab < 0) return;
-    QStringList shown;
-    for (const QKeySequence& k : keys) shown << k.toString(QKeySequence::NativeText);
-    option->text = option->text.left(tab + 1) + shown.join(QStringLiteral(", "));
-}
-
-QString TShortcutMenu::ItemText(const QAction* action) const
-{
-    QStyleOptionMenuItem option;
-    initStyleOption(&option, action);
-    return option.text;
-}
 
 TMainForm::TMainForm(CMachine& machine, TForms& forms, QWidget* parent)
     : QMainWindow(parent), M(machine), Forms(forms)
@@ -153,15 +134,13 @@ void TMainForm::BuildMenu()
     };
     using K = QKeySequence;
 
-    File1 = new TShortcutMenu(QStringLiteral("Файл"), this);
-    bar->addMenu(File1);
+    File1 = bar->addMenu(QStringLiteral("Файл"));
     N14 = item(File1, "Открыть дамп памяти", K(Qt::CTRL | Qt::Key_O), "open", &TMainForm::N14Click);
     N15 = item(File1, "Сохранить дамп памяти", K(Qt::CTRL | Qt::Key_S), "save", &TMainForm::N15Click);
     File1->addSeparator();
     N25 = item(File1, "Выход", K(Qt::ALT | Qt::Key_F4), "exit", &TMainForm::N25Click);
 
-    Emul1 = new TShortcutMenu(QStringLiteral("Эмулятор"), this);
-    bar->addMenu(Emul1);
+    Emul1 = bar->addMenu(QStringLiteral("Эмулятор"));
     N43 = item(Emul1, "Перезапуск", K(Qt::CTRL | Qt::ALT | Qt::Key_F12), "restart", &TMainForm::N43Click);
     Emul1->addSeparator();
     N46 = item(Emul1, "Инициализация ВТА", K(Qt::CTRL | Qt::Key_F8), "terminal", &TMainForm::N46Click);
@@ -188,8 +167,7 @@ void TMainForm::BuildMenu()
         else IdleTimer->stop();
     });
 
-    Show1 = new TShortcutMenu(QStringLiteral("Показать"), this);
-    bar->addMenu(Show1);
+    Show1 = bar->addMenu(QStringLiteral("Показать"));
     N1 = item(Show1, "Видеотерминал (ВТА)", K(Qt::Key_F1), nullptr, &TMainForm::N1Click, true, true);
     N2 = item(Show1, "Пульт контроля и управления (ПКУ)", K(Qt::Key_F2), nullptr, &TMainForm::N2Click, true, true);
     N32 = item(Show1, "Клавиатуру", K(Qt::Key_F3), nullptr, &TMainForm::N32Click, true, true);
@@ -202,8 +180,7 @@ void TMainForm::BuildMenu()
     N4 = item(Show1, "Разместить окна компактно", K(Qt::ALT | Qt::Key_Return), "arrange", &TMainForm::N4Click);
     N4->setShortcuts({K(Qt::ALT | Qt::Key_Return), K(Qt::ALT | Qt::Key_Enter)});
 
-    Config1 = new TShortcutMenu(QStringLiteral("Конфигурация"), this);
-    bar->addMenu(Config1);
+    Config1 = bar->addMenu(QStringLiteral("Конфигурация"));
     N35 = item(Config1, "Привязка окна ВТА", K(Qt::CTRL | Qt::ALT | Qt::Key_F1), nullptr, nullptr, true, true);
     N40 = item(Config1, "Привязка окна ПКУ", K(Qt::CTRL | Qt::ALT | Qt::Key_F2), nullptr, nullptr, true, true);
     N41 = item(Config1, "Привязка клавиатуры", K(Qt::CTRL | Qt::ALT | Qt::Key_F3), nullptr, nullptr, true, true);
@@ -213,15 +190,17 @@ void TMainForm::BuildMenu()
     N23 = item(Config1, "Настройки", K(Qt::ALT | Qt::Key_F2), "settings", &TMainForm::N23Click);
 
     // Linux desktops keep Ctrl+Alt+Fn for the virtual consoles: the restart
-    // and the bindings have Ctrl+Shift+Fn beside it.
+    // and the bindings have Ctrl+Shift+Fn beside it. The menu shows the text
+    // after a tab in place of the first shortcut, and makes room for it.
     for (QAction* a : {N43, N35, N40, N41, N30}) {
         const QKeySequence first = a->shortcut();
-        const QKeyCombination k = first[0];
-        a->setShortcuts({first, QKeySequence(QKeyCombination(Qt::CTRL | Qt::SHIFT, k.key()))});
+        const QKeySequence second(QKeyCombination(Qt::CTRL | Qt::SHIFT, first[0].key()));
+        a->setShortcuts({first, second});
+        a->setText(a->text() + u'\t' + first.toString(QKeySequence::NativeText) + QStringLiteral(", ")
+                   + second.toString(QKeySequence::NativeText));
     }
 
-    About1 = new TShortcutMenu(QStringLiteral("О программе"), this);
-    bar->addMenu(About1);
+    About1 = bar->addMenu(QStringLiteral("О программе"));
     N33 = item(About1, "Помощь", K(Qt::CTRL | Qt::Key_F1), "help", &TMainForm::N33Click);
     About1->addSeparator();
     N5 = item(About1, "Эмулятор Зорван", K(Qt::ALT | Qt::Key_F1), "about", &TMainForm::N5Click);

@@ -1,6 +1,5 @@
 #pragma once
 #include <QMainWindow>
-#include <QMenu>
 #include <functional>
 
 #include "core/machine.h"
@@ -10,18 +9,8 @@
 class QAction;
 class QActionGroup;
 class QKeyEvent;
+class QMenu;
 class QTimer;
-
-// A menu that shows every shortcut of an item, not only its first.
-class TShortcutMenu : public QMenu {
-public:
-    using QMenu::QMenu;
-    // The item's text as the menu draws it: caption, a tab, the shortcuts.
-    QString ItemText(const QAction* action) const;
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
-};
 
 // The main window: a caption and the main menu. It owns the emulation loop
 // and its timers, keeps the terminal, panel, keyboard and processor state

@@ -66,7 +66,7 @@ TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     for (const TItem& t : items) {
         QAction* a = Main->*t.Item;
         SCOPED_TRACE(t.Caption);
-        EXPECT_EQ(a->text(), QString::fromUtf8(t.Caption));
+        EXPECT_EQ(a->text().section(u'\t', 0, 0), QString::fromUtf8(t.Caption));
         EXPECT_EQ(a->shortcut(), t.Keys);
         EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
         EXPECT_EQ(a->isCheckable(), t.Checkable);
@@ -244,16 +244,17 @@ TEST_F(ShellTest, RestartAndBindingsHaveASecondShortcut)
         SCOPED_TRACE(a->text().toStdString());
         const K second(Qt::CTRL | Qt::SHIFT | c.Key);
         EXPECT_EQ(a->shortcuts(), (QList<K>{K(Qt::CTRL | Qt::ALT | c.Key), second}));
-        const auto* menu = dynamic_cast<const TShortcutMenu*>(Main->*c.Menu);
-        ASSERT_NE(menu, nullptr);
-        const QString shown = menu->ItemText(a);
-        EXPECT_TRUE(shown.startsWith(a->text() + u'\t')) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(K(Qt::CTRL | Qt::ALT | c.Key).toString(K::NativeText))) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(second.toString(K::NativeText))) << shown.toStdString();
+        const QString both = K(Qt::CTRL | Qt::ALT | c.Key).toString(K::NativeText) + QStringLiteral(", ")
+                             + second.toString(K::NativeText);
+        EXPECT_EQ(a->text().section(u'\t', 1), both);
+        // The menu is wide enough for the caption and both shortcuts.
+        QMenu* menu = Main->*c.Menu;
+        menu->popup(QPoint(0, 0));
+        const QFontMetrics fm(menu->font());
+        EXPECT_GT(menu->actionGeometry(a).width(),
+                  fm.horizontalAdvance(a->text().section(u'\t', 0, 0)) + fm.horizontalAdvance(both));
+        menu->hide();
     }
-    // An item with one shortcut shows just that one.
-    EXPECT_EQ(dynamic_cast<const TShortcutMenu*>(Main->File1)->ItemText(Main->N14),
-              Main->N14->text() + u'\t' + K(Qt::CTRL | Qt::Key_O).toString(K::NativeText));
     // Each key combination belongs to one item only.
     QList<K> all;
     for (QAction* a : Main->actions()) all += a->shortcuts();
