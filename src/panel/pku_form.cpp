@@ -521,8 +521,9 @@ void TPKUForm::showEvent(QShowEvent*)
     SyncSwitches();
 }
 
-void TPKUForm::hideEvent(QHideEvent*)
+void TPKUForm::hideEvent(QHideEvent* event)
 {
+    TMachineForm::hideEvent(event);
     M.Panel.Visible = false;
     Drag.Stop();
     for (TSwitchButton* b : Switches) b->LetGo();

@@ -1,6 +1,8 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <cstdio>
 #include <filesystem>
@@ -76,8 +78,20 @@ std::string ChooseDataFolder(const std::string& programDir)
     return candidates.empty() ? std::string() : candidates.front();
 }
 
+QTranslator* InstallQtTranslation()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int RunEmulator(const std::string& programDir)
 {
+    InstallQtTranslation();
     TForms forms;
     forms.DataFolder = ChooseDataFolder(programDir);
     // The faces first: the splash is drawn in them too.
