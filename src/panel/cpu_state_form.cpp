@@ -152,9 +152,9 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     for (QCheckBox* c : {CheckRD, CheckWR, CheckMEMRQ, CheckIORQ, CheckM1, CheckIFF, CheckHALT}) c->setFixedWidth(64);
     Line(GroupBox2, 4, 110, 144);
     const QFont busFont = FieldFont(74);
-    Caption(GroupBox2, QStringLiteral("Шина адреса:"), 4, 118, 68, 15)->setFont(SansFont(10));
+    Caption(GroupBox2, QStringLiteral("Шина адреса:"), 4, 118, 70, 15)->setFont(SansFont(10));
     EditABus = Fields[FABus] = Field(GroupBox2, busFont, 74, 118, 74);
-    Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 68, 15)->setFont(SansFont(10));
+    Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 70, 15)->setFont(SansFont(10));
     EditDBus = Fields[FDBus] = Field(GroupBox2, busFont, 74, 140, 74);
 
     // Disabled, so nothing in them takes the focus; the captions stay legible.

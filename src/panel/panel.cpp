@@ -87,6 +87,7 @@ void CPanel::InitialState()
     for (int s = 0; s < SwitchCount; ++s) SetSwitch(TSwitch(s), false);
     CPU.WAIT = 0; CPU.BUSRQ = 0; CPU.StepPulse = 0;
     ShowCapturedData = ShowCapturedAddress = AccessPending = CommandActive = false;
+    ResetUnseen = AccessUnused = false;
     U.ShadowMemory.PanelOff = 0;
     SetRepeatTimer(true);
     Message.Clear();
@@ -104,6 +105,7 @@ void CPanel::SBB6MouseDown()
 {
     Message.Clear();
     CPU.RESET = 1;
+    ResetUnseen = true;
     U.IntController.Reset();
     U.Timer.Reset();
     if (!U.Hooks.ClearKeyboardBufferChecked || U.Hooks.ClearKeyboardBufferChecked()) U.Keyboard.ClearKeyBuffer();
@@ -115,6 +117,7 @@ void CPanel::SBB6MouseDown()
 
 void CPanel::SBB6MouseUp()
 {
+    if (ResetUnseen) return;   // RESET holds until a bus cycle has seen it
     CPU.RESET = 0;
     ShowBusLamps(0, 0);
 }
@@ -166,24 +169,38 @@ void CPanel::SBC4Click()
     if (!Switch[SBC4]) {
         CPU.BUSRQ = 0;
         ShowCapturedAddress = false;
+        DropUnusedAccess();
     }
 }
 
 void CPanel::SBC1Click()
 {
     SetRepeatTimer(!Switch[SBC1]);
-    if (Switch[SBC1]) CPU.BUSRQ = 0;
+    if (Switch[SBC1]) {
+        CPU.BUSRQ = 0;
+        DropUnusedAccess();
+    }
+}
+
+// The bus request was taken back before its access: a release kept waiting goes now.
+void CPanel::DropUnusedAccess()
+{
+    if (!AccessUnused) return;
+    AccessUnused = false;
+    if (!Switch[SBC0]) SBC0MouseUp();
 }
 
 void CPanel::SBC0MouseDown()
 {
     CPU.BUSRQ = Switch[SBC4];
     AccessPending = true;
+    AccessUnused = CPU.BUSRQ;
     RefreshRequested = true;
 }
 
 void CPanel::SBC0MouseUp()
 {
+    if (AccessUnused && CPU.BUSRQ) return;   // the request holds until its access is made
     CPU.BUSRQ = 0;
     AccessPending = false;
     RefreshRequested = true;

@@ -57,6 +57,10 @@ public:
     bool ShowCapturedAddress = false;
     bool ShowCapturedData = false;
     bool AccessPending = false;
+    // A press not yet used by the machine: RESET not yet seen by a bus cycle,
+    // the direct access of "вп" not yet made. A release meanwhile waits for it.
+    bool ResetUnseen = false;
+    bool AccessUnused = false;
     bool RefreshRequested = false;
     uint16_t ShownAddress = 0;
     uint8_t ShownData = 0;
@@ -115,6 +119,7 @@ private:
     void SetRepeatTimer(bool running);
     bool PanelInterrupt();
     void StopAtAddress();
+    void DropUnusedAccess();
 };
 
 inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
@@ -133,7 +138,11 @@ inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 
 inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
 {
-    if (!((CPU.BUSAK & AccessPending) | CommandActive | ShowCapturedData | Switch[SBB0])) return;   // idle panel
+    if (!((CPU.BUSAK & AccessPending) | CommandActive | ShowCapturedData | Switch[SBB0] | ResetUnseen)) return;   // idle panel
+    if (ResetUnseen) {                                      // this cycle began with RESET
+        ResetUnseen = false;
+        if (!Switch[SBB6]) SBB6MouseUp();                   // let go early: now it may go
+    }
     if (CPU.BUSAK && AccessPending) {                       // a direct-access cycle ends
         CapturedData = Bus.Data;
         CapturedAddress = Bus.Address;
@@ -141,6 +150,10 @@ inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
         if (Switch[SBC1]) CPU.BUSRQ = 0;                    // single: give the bus back
         AccessPending = false;
         RefreshRequested = true;
+        if (AccessUnused) {
+            AccessUnused = false;
+            if (!Switch[SBC0]) SBC0MouseUp();               // let go early: now the request ends
+        }
         return;
     }
     if (!CommandActive) {

@@ -33,12 +33,7 @@ const QColor MessageDim(255, 128, 128);
 
 QFont LabelFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Book Antiqua"), QStringLiteral("Palatino Linotype"), QStringLiteral("P052"),
-                   QStringLiteral("Palatino"), QStringLiteral("serif")});
-    f.setStyleHint(QFont::Serif);
-    f.setPixelSize(13);
-    return f;
+    return SerifFont(13);
 }
 
 QFont MessageFont()
@@ -103,17 +98,44 @@ QLabel* FaceLabel(QWidget* face, const QString& text, int left, int top, bool st
     return l;
 }
 
-// Words each centred over the control they name, pushed apart where they would touch.
-void FaceWords(QWidget* face, std::initializer_list<std::pair<const char*, int>> words, int top)
+// A row of words, each centred over the control it names (its centre's x).
+using TFaceRow = std::initializer_list<std::pair<const char*, int>>;
+
+// The largest size up to the face's own, down to 9 pixels, at which no two
+// labels of one row touch: one size for a whole band of rows, so they match.
+int FaceWordSize(std::initializer_list<TFaceRow> rows)
 {
-    const QFontMetrics fm(LabelFont());
-    int right = -1000;
+    QFont f = LabelFont();
+    int px = f.pixelSize();
+    for (; px > 9; --px) {
+        f.setPixelSize(px);
+        bool apart = true;
+        for (const TFaceRow& row : rows) {
+            int right = -1000;
+            for (const auto& [word, centre] : row) {
+                QLabel probe(QString::fromUtf8(word));
+                probe.setFont(f);
+                const int w = probe.sizeHint().width();
+                apart = apart && centre - w / 2 >= right + 1;
+                right = centre - w / 2 + w;
+            }
+        }
+        if (apart) break;
+    }
+    return px;
+}
+
+// The words of a row at `px` pixels, their base line where the face's own size would put it.
+void FaceWords(QWidget* face, TFaceRow words, int top, int px)
+{
+    QFont f = LabelFont();
+    f.setPixelSize(px);
+    const int drop = QFontMetrics(LabelFont()).ascent() - QFontMetrics(f).ascent();
     for (const auto& [word, centre] : words) {
-        const QString text = QString::fromUtf8(word);
-        const int w = fm.horizontalAdvance(text);
-        const int left = std::max(centre - w / 2, right + 3);
-        QLabel* l = FaceLabel(face, text, left, top);
-        right = left + l->width();
+        QLabel* l = FaceLabel(face, QString::fromUtf8(word), 0, top);
+        l->setFont(f);
+        l->adjustSize();
+        l->move(centre - l->width() / 2, top + drop);
     }
 }
 
@@ -215,18 +237,25 @@ TPKUFace::TPKUFace(TPKUForm& form, CPanel& panel, QWidget* parent)
     Bracket.load(QStringLiteral(":/panel/bracket.xpm"));
 
     FaceLabel(this, QStringLiteral("-  Состояние микропроцессора  -"), 86, 25);
-    FaceWords(this, {{"м1", 31}, {"чт", 55}, {"зап", 79}, {"стек", 103}, {"ост", 127}, {"ппр", 151},
-                     {"ввод", 175}, {"вывод", 199}}, 43);
-    FaceWords(this, {{"ож", 265}, {"зан", 289}, {"рпр", 313}, {"пр", 337}}, 43);
+    const TFaceRow states{{"м1", 31},   {"чт", 55},   {"зап", 79},  {"стек", 103}, {"ост", 127}, {"ппр", 151},
+                          {"ввод", 175}, {"вывод", 199}, {"ож", 265}, {"зан", 289},   {"рпр", 313}, {"пр", 337}};
+    FaceWords(this, states, 43, FaceWordSize({states}));
     FaceLabel(this, QStringLiteral("- Данные -"), 152, 95);
     FaceLabel(this, QStringLiteral("- Адрес -"), 158, 183, true);
-    FaceWords(this, {{"ост", 217}}, 279);
-    FaceWords(this, {{"ком с", 153}, {"по", 217}}, 293);
-    FaceWords(this, {{"сброс", 25}, {"тест", 57}, {"стоп", 89}, {"пуск", 121}, {"пульта", 153}, {"прер", 185},
-                     {"адр", 217}}, 307);
+    // The control switches: three lines over the left group, one over and one under the right.
+    const TFaceRow first{{"ост", 217}};
+    const TFaceRow second{{"ком с", 153}, {"по", 217}};
+    const TFaceRow third{{"сброс", 25}, {"тест", 57}, {"стоп", 89}, {"пуск", 121}, {"пульта", 153}, {"прер", 185},
+                         {"адр", 217}};
+    const TFaceRow over{{"зу", 281}, {"чт", 301}, {"авт", 321}};
+    const TFaceRow under{{"зх", 261}, {"увв", 281}, {"зап", 301}, {"одн", 321}, {"вп", 341}};
+    const int px = FaceWordSize({first, second, third, over, under});
+    FaceWords(this, first, 279, px);
+    FaceWords(this, second, 293, px);
+    FaceWords(this, third, 307, px);
     FaceLabel(this, QStringLiteral("- Прямой доступ -"), 248, 289);
-    FaceWords(this, {{"зу", 281}, {"чт", 301}, {"авт", 321}}, 307);
-    FaceWords(this, {{"зх", 261}, {"увв", 281}, {"зап", 301}, {"одн", 321}, {"вп", 341}}, 360);
+    FaceWords(this, over, 307, px);
+    FaceWords(this, under, 360, px);
 }
 
 QRect TPKUFace::LampRect(CPanel::TLamp lamp)
@@ -301,10 +330,7 @@ TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
 {
     InitPanelResources();
     setWindowTitle(QStringLiteral("Зорван - Пульт контроля и управления (ПКУ)"));
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
-    font.setPixelSize(9);
-    setFont(font);
+    setFont(PlainFont(9));
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -495,8 +521,9 @@ void TPKUForm::showEvent(QShowEvent*)
     SyncSwitches();
 }
 
-void TPKUForm::hideEvent(QHideEvent*)
+void TPKUForm::hideEvent(QHideEvent* event)
 {
+    TMachineForm::hideEvent(event);
     M.Panel.Visible = false;
     Drag.Stop();
     for (TSwitchButton* b : Switches) b->LetGo();

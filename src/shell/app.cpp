@@ -1,7 +1,10 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
+#include <cstdio>
 #include <memory>
 
 #include "core/data_folder.h"
@@ -10,6 +13,7 @@
 #include "shell/about_form.h"
 #include "shell/dump_form.h"
 #include "shell/file_messages.h"
+#include "shell/fonts.h"
 #include "shell/help_form.h"
 #include "shell/main_form.h"
 #include "shell/setup_form.h"
@@ -58,9 +62,25 @@ void DestroyForms(TForms& f)
     f = TForms{};
 }
 
+QTranslator* InstallQtTranslation()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int RunEmulator(const std::string& programDir)
 {
+    InstallQtTranslation();
     TForms forms;
+    forms.DataFolder = ChooseDataFolder(programDir);
+    // The faces first: the splash is drawn in them too.
+    for (const QString& e : LoadFaces(QString::fromStdString(forms.DataFolder)))
+        std::fprintf(stderr, "zorvan: %s\n", qPrintable(e));
     forms.SplashForm = new TSplashForm;
     forms.SplashForm->show();
     forms.SplashForm->repaint();
@@ -70,7 +90,6 @@ int RunEmulator(const std::string& programDir)
     QApplication::setDesktopFileName(QStringLiteral("zorvan"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    forms.DataFolder = ChooseDataFolder(programDir.empty() ? ProgramFolder() : programDir);
     const std::string rom = FindDataFile(forms.DataFolder, "ZORVAN.rom");
     if (rom.empty()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка инициализации"),

@@ -9,6 +9,12 @@ void CreateForms(CMachine& machine, TForms& forms);
 // Destroys them, last made first.
 void DestroyForms(TForms& forms);
 
+// Qt's own Russian texts for its dialogs and standard buttons: qtbase_ru.qm
+// from Qt's translations folder, installed in the application. Returns the
+// translator (owned by the application), or nullptr when the file is absent.
+class QTranslator;
+QTranslator* InstallQtTranslation();
+
 // The entry routine after the application object exists: the splash window,
 // the ROM image test (an error box and the end when it is missing), the
 // windows, the event loop. Returns the exit code, 0.

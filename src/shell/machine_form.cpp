@@ -1,6 +1,7 @@
 #include "shell/machine_form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "shell/forms.h"
@@ -16,6 +17,14 @@ void TMachineForm::closeEvent(QCloseEvent* event)
     event->ignore();
     hide();
     if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
+}
+
+void TMachineForm::hideEvent(QHideEvent* event)
+{
+    // The toolkit may already have taken the activation away; the focus window is still this one.
+    const bool hadKeyboard = isActiveWindow() || (windowHandle() && QGuiApplication::focusWindow() == windowHandle());
+    if (Keys == TKeys::ToMainForm && hadKeyboard && Forms.MainForm) Forms.MainForm->ReleaseHeldKeys();
+    QWidget::hideEvent(event);
 }
 
 void TMachineForm::keyPressEvent(QKeyEvent* event)

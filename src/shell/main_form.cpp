@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "panel/cpu_state_form.h"
 #include "panel/pku_form.h"
@@ -22,6 +23,7 @@
 #include "shell/file_messages.h"
 #include "shell/help_form.h"
 #include "shell/key_event.h"
+#include "shell/machine_form.h"
 #include "shell/menu_icons.h"
 #include "shell/setup_form.h"
 #include "terminal/host_keys.h"
@@ -72,6 +74,19 @@ TMainForm::TMainForm(CMachine& machine, TForms& forms, QWidget* parent)
     CPUTimer->start();
     SCTimer->start();
     IdleTimer->start();
+
+    // The machine's windows lose the keyboard (a dialog or box opens, another
+    // application is chosen, the window with the focus hides): the key-ups of
+    // the keys still held will go elsewhere, so they are let go now.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        const QWidget* window = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (now && w->windowHandle() == now) window = w;
+        if (!PassesHostKeys(window)) HeldKeys.ReleaseAll(M);
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) HeldKeys.ReleaseAll(M);
+    });
 
     AskOpenDump = [this] { return RunOpenDumpDialog(); };
     AskSaveDump = [this] { return RunSaveDumpDialog(); };
@@ -174,6 +189,17 @@ void TMainForm::BuildMenu()
     N30 = item(Config1, "Привязка окна состояния", K(Qt::CTRL | Qt::ALT | Qt::Key_F4), nullptr, nullptr, true, true);
     Config1->addSeparator();
     N23 = item(Config1, "Настройки", K(Qt::ALT | Qt::Key_F2), "settings", &TMainForm::N23Click);
+
+    // Linux desktops keep Ctrl+Alt+Fn for the virtual consoles: the restart
+    // and the bindings have Ctrl+Shift+Fn beside it. The menu shows the text
+    // after a tab in place of the first shortcut, and makes room for it.
+    for (QAction* a : {N43, N35, N40, N41, N30}) {
+        const QKeySequence first = a->shortcut();
+        const QKeySequence second(QKeyCombination(Qt::CTRL | Qt::SHIFT, first[0].key()));
+        a->setShortcuts({first, second});
+        a->setText(a->text() + u'\t' + first.toString(QKeySequence::NativeText) + QStringLiteral(", ")
+                   + second.toString(QKeySequence::NativeText));
+    }
 
     About1 = bar->addMenu(QStringLiteral("О программе"));
     N33 = item(About1, "Помощь", K(Qt::CTRL | Qt::Key_F1), "help", &TMainForm::N33Click);
@@ -529,11 +555,20 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event) { FormKeyUp(event); }
 
 void TMainForm::FormKeyDown(QKeyEvent* event)
 {
-    if (const uint8_t vk = VirtualKeyOf(*event)) HostKeys::KeyDown(M, vk);
+    if (const uint8_t vk = VirtualKeyOf(*event)) HeldKeys.Down(M, vk);
 }
 
 void TMainForm::FormKeyUp(QKeyEvent* event)
 {
     if (event->isAutoRepeat()) return;
-    if (const uint8_t vk = VirtualKeyOf(*event)) HostKeys::KeyUp(M, vk);
+    if (const uint8_t vk = VirtualKeyOf(*event)) HeldKeys.Up(M, vk);
+}
+
+bool TMainForm::PassesHostKeys(const QWidget* widget) const
+{
+    if (!widget) return false;
+    const QWidget* window = widget->window();
+    if (window == this) return true;
+    const auto* form = dynamic_cast<const TMachineForm*>(window);
+    return form && form->PassesKeys();
 }

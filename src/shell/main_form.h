@@ -4,6 +4,7 @@
 
 #include "core/machine.h"
 #include "shell/forms.h"
+#include "terminal/host_keys.h"
 
 class QAction;
 class QActionGroup;
@@ -86,6 +87,12 @@ public:
     // Host keyboard: the terminal, panel and keyboard windows pass their key events here.
     void FormKeyDown(QKeyEvent* event);
     void FormKeyUp(QKeyEvent* event);
+    // The host keys held now, pressed in the windows that pass their keys here.
+    HostKeys::CHeldKeys HeldKeys;
+    // Every host key still held is let go as its key-up would.
+    void ReleaseHeldKeys() { HeldKeys.ReleaseAll(M); }
+    // Whether the keys typed into this widget reach the host keyboard handlers.
+    bool PassesHostKeys(const QWidget* widget) const;
 
     // Menu handlers.
     void N14Click();

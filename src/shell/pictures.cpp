@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "shell/fonts.h"
+
 namespace {
 
 void DrawChip(QPainter& p, const QRect& body, const QString& label)
@@ -20,8 +22,7 @@ void DrawChip(QPainter& p, const QRect& body, const QString& label)
     p.drawRoundedRect(body, 3, 3);
     p.setBrush(QColor(30, 30, 34));
     p.drawEllipse(QPoint(body.center().x(), body.top() + 8), 4, 4);
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
-    f.setPixelSize(11);
+    QFont f = FixedFont(11);
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(220, 220, 220));
@@ -60,15 +61,13 @@ QPixmap AboutPicture()
     p.setPen(QColor(120, 255, 120));
     p.drawText(QRect(112, 40, 290, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ЗОРВАН"));
 
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(15);
+    QFont sub = PlainFont(15);
     p.setFont(sub);
     p.setPen(QColor(230, 230, 230));
     p.drawText(QRect(114, 100, 290, 22), Qt::AlignLeft, QStringLiteral("Эмулятор учебной микроЭВМ"));
     p.drawText(QRect(114, 122, 290, 22), Qt::AlignLeft, QStringLiteral("ZORVAN Emulator v3.02"));
 
-    QFont screen(QStringLiteral("DejaVu Sans Mono"));
-    screen.setPixelSize(12);
+    QFont screen = FixedFont(12);
     p.setFont(screen);
     p.setPen(QColor(0, 255, 0));
     p.fillRect(QRect(114, 152, 170, 40), Qt::black);
@@ -78,8 +77,7 @@ QPixmap AboutPicture()
     // The credit block.
     p.setPen(QColor(200, 200, 210, 120));
     p.drawLine(20, 202, 387, 202);
-    QFont credit(QStringLiteral("DejaVu Sans"));
-    credit.setPixelSize(12);
+    QFont credit = PlainFont(12);
     p.setFont(credit);
     p.setPen(QColor(210, 215, 225));
     const QString lines =
@@ -100,8 +98,7 @@ QPixmap SplashBadge()
     QPainter p(&pix);
     p.setPen(QColor(20, 20, 20));
     p.drawRect(0, 0, 27, 18);
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
-    f.setPixelSize(10);
+    QFont f = FixedFont(10);
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(120, 255, 120));

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "panel/pku_form.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "terminal/keyboard_form.h"
 #include "terminal/terminal_form.h"
@@ -55,10 +56,7 @@ TSetupForm::TSetupForm(CMachine& machine, TForms& forms, QWidget* parent)
     setWindowTitle(QStringLiteral("Настройки эмулятора"));
     setModal(false);
     setFixedSize(395, 180);
-    QFont small = font();   // the dialog's layout is drawn for a narrow 11-pixel face
-    small.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), small.family()});
-    small.setPixelSize(11);
-    setFont(small);
+    setFont(CondensedFont(11));   // the dialog's layout is drawn for a narrow 11-pixel face
 
     auto* left = new QGroupBox(QStringLiteral(" Обновление экрана через "), this);
     left->setGeometry(8, 6, 172, 130);

@@ -159,6 +159,24 @@ void KeyUp(CMachine& m, uint8_t vk)
     if (const TEntry* e = Find(vk); e && e->Shown) m.Keyboard.SetKeyDown(e->Shown, false);
 }
 
+void CHeldKeys::Down(CMachine& m, uint8_t vk)
+{
+    Held[vk] = true;
+    KeyDown(m, vk);
+}
+
+void CHeldKeys::Up(CMachine& m, uint8_t vk)
+{
+    Held[vk] = false;
+    KeyUp(m, vk);
+}
+
+void CHeldKeys::ReleaseAll(CMachine& m)
+{
+    for (unsigned vk = 0; vk < Held.size(); ++vk)
+        if (Held[vk]) Up(m, uint8_t(vk));
+}
+
 uint8_t VirtualKeyFromX11(uint32_t keycode)
 {
     // X11 key codes 8..135 of a PC keyboard (evdev code + 8).

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 class CMachine;
@@ -40,6 +41,21 @@ extern const std::array<uint8_t, 26> RussianKeyTable;
 // One press (also the host's auto-repeat) and one release of a key.
 void KeyDown(CMachine& machine, uint8_t vk);
 void KeyUp(CMachine& machine, uint8_t vk);
+
+// The host keys held down now. A key let go while another window has the
+// keyboard sends its key-up there, so when the machine's windows lose the
+// keyboard every key still held is let go as its key-up would.
+class CHeldKeys {
+public:
+    void Down(CMachine& machine, uint8_t vk);
+    void Up(CMachine& machine, uint8_t vk);
+    void ReleaseAll(CMachine& machine);
+    bool IsHeld(uint8_t vk) const { return Held[vk]; }
+    bool Any() const { return Held.any(); }
+
+private:
+    std::bitset<256> Held;
+};
 
 // The virtual-key code of a physical key from its XKB key code (evdev + 8,
 // as X11 and Wayland give it), as on a US layout whatever layout is active;

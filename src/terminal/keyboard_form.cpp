@@ -7,12 +7,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdlib>
 
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "terminal/terminal_form.h"
 
@@ -37,10 +39,7 @@ const TKeyColors GreyKey{QColor(172, 172, 176), QColor(226, 226, 230), QColor(96
 
 QFont LabelFont(int pixels)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(pixels);
-    f.setBold(true);
+    QFont f = PlainFont(pixels, true);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
@@ -308,29 +307,31 @@ protected:
     }
 };
 
-// The caption of the lamp strip.
+// The black strip over the keyboard's lamps; its words are labels, each
+// centred over the lamp it names.
 class TLampCaption : public QWidget {
 public:
-    explicit TLampCaption(QWidget* parent) : QWidget(parent)
+    using QWidget::QWidget;
+
+    void AddWord(const QString& word, const QWidget* lamp)
     {
-        Font.setFamilies({QStringLiteral("Book Antiqua"), QStringLiteral("P052"), QStringLiteral("Palatino"),
-                          QStringLiteral("DejaVu Serif")});
-        Font.setPixelSize(13);
+        auto* l = new QLabel(word, this);
+        l->setFont(SerifFont(13));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+        l->adjustSize();
+        const int centre = lamp->geometry().center().x() - x();
+        l->move(centre - l->width() / 2, (height() - l->height()) / 2);
     }
-    static QString Caption() { return QStringLiteral("рус  лат    ар   кр   пд     фф  св"); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        p.setFont(Font);
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, Caption());
     }
-
-private:
-    QFont Font;
 };
 
 class TNamePlate : public QWidget {
@@ -457,13 +458,15 @@ void TKeyboardForm::BuildLampStrip()
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setGeometry(84, 18, 181, 21);
 
-    struct TPlace { TKeyboardLamp** Lamp; const char* Name; int X; };
-    const TPlace lamps[] = {{&LRus, "LRus", 90}, {&LLat, "LLat", 114}, {&LAr, "LAr", 146}, {&LKr, "LKr", 170},
-                            {&LPd, "LPd", 194},  {&LFf, "LFf", 226},   {&LSv, "LSv", 250}};
+    struct TPlace { TKeyboardLamp** Lamp; const char* Name; int X; const char* Word; };
+    const TPlace lamps[] = {{&LRus, "LRus", 90, "рус"}, {&LLat, "LLat", 114, "лат"}, {&LAr, "LAr", 146, "ар"},
+                            {&LKr, "LKr", 170, "кр"},   {&LPd, "LPd", 194, "пд"},    {&LFf, "LFf", 226, "фф"},
+                            {&LSv, "LSv", 250, "св"}};
     for (const TPlace& l : lamps) {
         *l.Lamp = new TKeyboardLamp(Panel1);
         (*l.Lamp)->setObjectName(QString::fromLatin1(l.Name));
         (*l.Lamp)->move(l.X, 39);
+        static_cast<TLampCaption*>(StaticText1)->AddWord(QString::fromUtf8(l.Word), *l.Lamp);
     }
 
     Image1 = new TNamePlate(Panel1);

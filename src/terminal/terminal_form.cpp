@@ -16,6 +16,7 @@
 #include "core/file_io.h"
 #include "core/text.h"
 #include "shell/file_messages.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "shell/setup_form.h"
 
@@ -44,19 +45,12 @@ const std::array<QChar, 256>& Cp1251Chars()
 
 QFont ScreenFont()
 {
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    f.setPixelSize(13);
-    return f;
+    return FixedFont(13);
 }
 
 QFont StatusFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
-    return f;
+    return PlainFont(11);
 }
 
 // A status field whose text is drawn smaller when it would not fit, so a

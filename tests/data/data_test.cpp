@@ -314,7 +314,8 @@ const HelpPage HelpPages[] = {
     {"Description",
      {"004Ch", "0061h", "0040h", "0000h-07FFh", "0800h-0BFFh", "1000h", "00h", "01h", "03h", "60h", "63h",
       "64h", "RST 7"}},
-    {"Controls", {"вп", "зх", "стоп", "пуск", "ком с пульта", "F10", "Caps Lock", "2000h", "C3h"}},
+    {"Controls", {"вп", "зх", "стоп", "пуск", "ком с пульта", "F10", "Caps Lock", "2000h", "C3h", "Ctrl+Shift+F12",
+                  "Ctrl+Shift+F1", "Ctrl+Shift+F4"}},
     {"Requirements", {"Linux", "X11", "Qt 6", "ZORVAN.rom"}},
     {"Version", {"3.02"}},
 };

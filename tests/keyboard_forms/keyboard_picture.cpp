@@ -11,6 +11,7 @@
 
 #include "core/machine.h"
 #include "shell/app.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include "terminal/keyboard_form.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    for (const QString& e : LoadFaces(QStringLiteral(ZORVAN_BINARY_DIR "/bin"))) std::fprintf(stderr, "%s\n", qPrintable(e));
     if (argc < 2) {
         std::fprintf(stderr, "usage: keyboard_picture out.png [xZOOM] [key ...]\n");
         return 2;

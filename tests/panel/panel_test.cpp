@@ -705,6 +705,67 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     EXPECT_EQ(m.Bus.Address, 0x0000);
 }
 
+// A press and its release both between two batches: the machine still
+// sees the press, and the release takes effect once it has.
+TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
+{
+    struct TCase { const char* Name; P::TSwitch Button; };
+    for (const TCase c : {TCase{"сброс", P::SBB6}, TCase{"вп", P::SBC0}}) {
+        SCOPED_TRACE(c.Name);
+        Owner = std::make_unique<CMachine>();
+        CMachine& mm = *Owner;
+        CPanel& pp = mm.Panel;
+        std::copy(std::begin(kLoopProgram), std::end(kLoopProgram), mm.Memory.Ram.begin() + 0x2000);
+        mm.CPU.PC = 0x2000;
+        pp.Toggle(P::SBC4);                     // зх
+        pp.Toggle(P::SBC2);                     // зап
+        pp.SetAddressSwitches(0x4000);
+        pp.SetDataSwitches(0x6C);
+        mm.RunBusCycles(40);
+        ASSERT_GE(mm.CPU.PC, 0x2000);
+
+        pp.Press(c.Button);
+        pp.Release(c.Button);
+        EXPECT_FALSE(pp.IsDown(c.Button));
+        mm.RunBusCycles(40);
+        if (c.Button == P::SBB6) {
+            EXPECT_LT(mm.CPU.PC, 0x40);         // reset, then running from 0
+            EXPECT_GT(mm.CPU.PC, 0);
+        } else {
+            EXPECT_EQ(mm.Memory.Ram[0x4000], 0x6C);
+            EXPECT_EQ(pp.CapturedAddress, 0x4000);
+            EXPECT_GE(mm.CPU.PC, 0x2000);       // the processor got the bus back and went on
+        }
+        EXPECT_EQ(mm.CPU.RESET, 0);
+        EXPECT_EQ(mm.CPU.BUSRQ, 0);
+        EXPECT_EQ(mm.CPU.BUSAK, 0);
+        EXPECT_FALSE(pp.AccessPending);
+    }
+}
+
+// A quick "вп" whose request is taken back before the access makes none and holds nothing.
+TEST_F(PanelTest, QuickAccessClickEndsWhenTheRequestIsWithdrawn)
+{
+    for (P::TSwitch withdraw : {P::SBC4, P::SBC1}) {
+        SCOPED_TRACE(int(withdraw));
+        Owner = std::make_unique<CMachine>();
+        CPanel& pp = Owner->Panel;
+        pp.Toggle(P::SBC4);
+        pp.Toggle(P::SBC2);
+        pp.SetAddressSwitches(0x4000);
+        pp.SetDataSwitches(0x6C);
+        pp.Press(P::SBC0);
+        pp.Release(P::SBC0);
+        ASSERT_EQ(Owner->CPU.BUSRQ, 1);
+        pp.Toggle(withdraw);                    // зх up, or одн down
+        EXPECT_EQ(Owner->CPU.BUSRQ, 0);
+        EXPECT_FALSE(pp.AccessPending);
+        Owner->RunBusCycles(20);
+        EXPECT_EQ(Owner->Memory.Ram[0x4000], 0x00);
+        EXPECT_EQ(Owner->CPU.BUSAK, 0);
+    }
+}
+
 TEST_F(PanelTest, ResetWithStopDownStaysStopped)
 {
     Load(0x2000, kLoopProgram);

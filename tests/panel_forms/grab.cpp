@@ -13,6 +13,7 @@
 #include "panel/pku_form.h"
 #include "shell/app.h"
 #include "shell/dump_form.h"
+#include "shell/fonts.h"
 #include "shell/main_form.h"
 #include <QToolButton>
 #include <QPushButton>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    for (const QString& e : LoadFaces(QStringLiteral(ZORVAN_BINARY_DIR "/bin"))) std::fprintf(stderr, "%s\n", qPrintable(e));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     CMachine m(std::string(ZORVAN_SOURCE_DIR) + "/bin/ZORVAN.rom");

@@ -314,9 +314,44 @@ TEST_F(PanelTest, MomentaryButtonHeldWhenTheWindowHidesIsLetGo)
 {
     Press(CPanel::SBB6);
     EXPECT_EQ(M->CPU.RESET, 1);
+    M->RunBusCycles(1);
     P->hide();
     EXPECT_EQ(M->CPU.RESET, 0);
     EXPECT_FALSE(M->Panel.IsDown(CPanel::SBB6));
+
+    // Hidden before any bus cycle saw the press: RESET lasts that one cycle.
+    P->show();
+    Press(CPanel::SBB6);
+    P->hide();
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBB6));
+    EXPECT_EQ(M->CPU.RESET, 1);
+    M->RunBusCycles(1);
+    EXPECT_EQ(M->CPU.RESET, 0);
+}
+
+// A click quicker than a batch of bus cycles: the press still acts.
+TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
+{
+    Run(50);
+    Click(CPanel::SBB4);                             // "стоп"
+    Click(CPanel::SBC4);                             // "зх"
+    Click(CPanel::SBC2);                             // "зап"
+    SetAddress(0x3000);
+    SetData(0x5E);
+    Run(20);
+    ASSERT_NE(M->CPU.PC, 0);
+    Click(CPanel::SBC0);                             // "вп"
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBC0));
+    Run(20);
+    EXPECT_EQ(M->Memory.Peek(0x3000), 0x5E);
+    EXPECT_EQ(AddressLamps(), 0x3000u);
+    EXPECT_EQ(M->CPU.BUSRQ, 0);
+    EXPECT_FALSE(Lit(CPanel::LBusAk));
+
+    Click(CPanel::SBB6);                             // "сброс"
+    Run(20);
+    EXPECT_EQ(M->CPU.PC, 0);                         // reset, and still stopped
+    EXPECT_EQ(M->CPU.RESET, 0);
 }
 
 TEST_F(PanelTest, TogglesKeepTheirPositionMomentaryOnesSpringBack)

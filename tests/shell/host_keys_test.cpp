@@ -197,6 +197,42 @@ TEST(HostKeys, ArrowsAreShownPressedWhileHeld)
     }
 }
 
+// Letting go of every held key at once leaves the keyboard as the key-ups
+// would, and leaves alone what the mouse latched.
+TEST(HostKeys, ReleaseAllIsTheKeyUpOfEveryHeldKey)
+{
+    const std::vector<std::vector<uint8_t>> cases = {
+        {0x11}, {'A'}, {0x25}, {0x10, 0x11, 0x26}, {0x11, 'H'},
+    };
+    for (const std::vector<uint8_t>& held : cases) {
+        SCOPED_TRACE(int(held.front()));
+        CMachine viaUps, viaAll;
+        HostKeys::CHeldKeys keys;
+        for (uint8_t vk : held) {
+            HostKeys::KeyDown(viaUps, vk);
+            keys.Down(viaAll, vk);
+        }
+        EXPECT_TRUE(keys.Any());
+        for (uint8_t vk : held) HostKeys::KeyUp(viaUps, vk);
+        keys.ReleaseAll(viaAll);
+        EXPECT_FALSE(keys.Any());
+        for (uint8_t vk : held) EXPECT_FALSE(keys.IsHeld(vk));
+        EXPECT_EQ(viaAll.Keyboard.KeyDown, viaUps.Keyboard.KeyDown);
+        viaAll.Keyboard.ClearKeyBuffer();
+        EXPECT_EQ(Press(viaAll, 'H'), std::vector<uint8_t>{'H'});   // no Ctrl left behind
+    }
+
+    CMachine m;
+    HostKeys::CHeldKeys keys;
+    m.Keyboard.SetKeyDown(CKeyboard::KeyCtrl, true);                 // "УС" latched with the mouse
+    keys.Down(m, 0x25);
+    keys.Up(m, 0x25);
+    keys.ReleaseAll(m);
+    EXPECT_TRUE(m.Keyboard.IsKeyDown(CKeyboard::KeyCtrl));
+    m.Keyboard.ClearKeyBuffer();
+    EXPECT_EQ(Press(m, 'H'), std::vector<uint8_t>{0x08});
+}
+
 TEST(HostKeys, FullRingDropsTheFourthCode)
 {
     CMachine m;

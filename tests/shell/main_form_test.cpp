@@ -66,7 +66,7 @@ TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     for (const TItem& t : items) {
         QAction* a = Main->*t.Item;
         SCOPED_TRACE(t.Caption);
-        EXPECT_EQ(a->text(), QString::fromUtf8(t.Caption));
+        EXPECT_EQ(a->text().section(u'\t', 0, 0), QString::fromUtf8(t.Caption));
         EXPECT_EQ(a->shortcut(), t.Keys);
         EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
         EXPECT_EQ(a->isCheckable(), t.Checkable);
@@ -228,6 +228,53 @@ TEST_F(ShellTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
     EXPECT_TRUE(static_cast<QWidget*>(Forms.CPUStateForm)->isVisible());
 }
 
+// Ctrl+Alt+Fn seldom reaches a program on Linux: the restart and the
+// bindings answer Ctrl+Shift+Fn too, the menu shows both, no other item uses them.
+TEST_F(ShellTest, RestartAndBindingsHaveASecondShortcut)
+{
+    using K = QKeySequence;
+    struct TCase { QAction* TMainForm::*Item; QMenu* TMainForm::*Menu; Qt::Key Key; };
+    const TCase cases[] = {
+        {&TMainForm::N43, &TMainForm::Emul1, Qt::Key_F12}, {&TMainForm::N35, &TMainForm::Config1, Qt::Key_F1},
+        {&TMainForm::N40, &TMainForm::Config1, Qt::Key_F2}, {&TMainForm::N41, &TMainForm::Config1, Qt::Key_F3},
+        {&TMainForm::N30, &TMainForm::Config1, Qt::Key_F4},
+    };
+    for (const TCase& c : cases) {
+        QAction* a = Main->*c.Item;
+        SCOPED_TRACE(a->text().toStdString());
+        const K second(Qt::CTRL | Qt::SHIFT | c.Key);
+        EXPECT_EQ(a->shortcuts(), (QList<K>{K(Qt::CTRL | Qt::ALT | c.Key), second}));
+        const QString both = K(Qt::CTRL | Qt::ALT | c.Key).toString(K::NativeText) + QStringLiteral(", ")
+                             + second.toString(K::NativeText);
+        EXPECT_EQ(a->text().section(u'\t', 1), both);
+        // The menu is wide enough for the caption and both shortcuts.
+        QMenu* menu = Main->*c.Menu;
+        menu->popup(QPoint(0, 0));
+        const QFontMetrics fm(menu->font());
+        EXPECT_GT(menu->actionGeometry(a).width(),
+                  fm.horizontalAdvance(a->text().section(u'\t', 0, 0)) + fm.horizontalAdvance(both));
+        menu->hide();
+    }
+    // Each key combination belongs to one item only.
+    QList<K> all;
+    for (QAction* a : Main->actions()) all += a->shortcuts();
+    for (const K& k : all) EXPECT_EQ(all.count(k), 1) << k.toString().toStdString();
+
+    // From the terminal window they work the item, and type nothing.
+    QWidget* term = Forms.TerminalForm;
+    Activate(term);
+    QTest::keyClick(term, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Main->N35->isChecked());
+    QTest::keyClick(term, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(Main->N30->isChecked());
+    EXPECT_TRUE(M->Keyboard.BufferEmpty());
+    Main->N32->trigger();                           // the keyboard window hidden
+    ASSERT_FALSE(Main->N32->isChecked());
+    QTest::keyClick(term, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Main->N32->isChecked());            // "Перезапуск" shows it again
+    EXPECT_TRUE(Main->N35->isChecked());
+}
+
 TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
 {
     QTest::keyClick(Forms.TerminalForm, Qt::Key_A);
@@ -251,6 +298,78 @@ TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
     got.clear();
     while (!M->Keyboard.BufferEmpty()) got.push_back(M->Keyboard.GetKey());
     EXPECT_EQ(got, (std::vector<uint8_t>{0x1B, '#', '5'}));
+}
+
+// A key held while a modal box takes the keyboard sends its key-up to the
+// box: the machine lets it go as soon as the box has the focus.
+TEST_F(ShellTest, KeysHeldWhenADialogOpensAreLetGo)
+{
+    struct TCase { const char* Name; Qt::Key Key; uint8_t Vk; int Shown; };
+    const TCase cases[] = {
+        {"Ctrl", Qt::Key_Control, 0x11, CKeyboard::KeyCtrl},
+        {"A", Qt::Key_A, 'A', 0},
+        {"Left", Qt::Key_Left, 0x25, 83},
+    };
+    QWidget* term = Forms.TerminalForm;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Activate(term);
+        M->Keyboard.ClearKeyBuffer();
+        QTest::keyPress(term, c.Key, c.Key == Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier);
+        ASSERT_TRUE(Main->HeldKeys.IsHeld(c.Vk));
+        if (c.Shown) {
+            ASSERT_TRUE(Forms.KeyboardForm->KeyShownDown(c.Shown));
+        }
+
+        bool heldInBox = true;
+        TModalWatch watch;
+        watch.Answer = [&](QWidget* w) {
+            heldInBox = Main->HeldKeys.Any();
+            static_cast<QDialog*>(w)->accept();
+        };
+        watch.Run([] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Окно"), QStringLiteral("Текст"),
+                            QMessageBox::Ok);
+            box.exec();
+        });
+        EXPECT_FALSE(heldInBox);                    // let go while the box was open
+        EXPECT_FALSE(Main->HeldKeys.Any());
+        for (int n = 1; n <= CKeyboard::KeyCount; ++n) {
+            EXPECT_FALSE(M->Keyboard.IsKeyDown(n)) << n;
+            EXPECT_FALSE(Forms.KeyboardForm->KeyShownDown(n)) << n;
+        }
+        // The next letter goes out plain, not as a control code.
+        M->Keyboard.ClearKeyBuffer();
+        Activate(term);
+        QTest::keyClick(term, Qt::Key_H);
+        ASSERT_FALSE(M->Keyboard.BufferEmpty());
+        EXPECT_EQ(M->Keyboard.GetKey(), 'H');
+    }
+}
+
+// Keys let go as well when the window with the focus hides or the focus
+// goes to a window of the program that keeps its own keys.
+TEST_F(ShellTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
+{
+    QWidget* term = Forms.TerminalForm;
+    QWidget* panel = static_cast<QWidget*>(Forms.PKUForm);
+    Activate(term);
+    QTest::keyPress(term, Qt::Key_Control, Qt::ControlModifier);
+    Activate(panel);                                // another machine window: still held
+    EXPECT_TRUE(M->Keyboard.IsKeyDown(CKeyboard::KeyCtrl));
+    QWidget* dump = static_cast<QWidget*>(Forms.DumpForm);
+    dump->show();
+    Activate(dump);
+    EXPECT_FALSE(M->Keyboard.IsKeyDown(CKeyboard::KeyCtrl));
+    dump->hide();
+
+    Activate(term);
+    QTest::keyPress(term, Qt::Key_Left);
+    ASSERT_TRUE(M->Keyboard.IsKeyDown(83));
+    term->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(M->Keyboard.IsKeyDown(83));
+    EXPECT_FALSE(Main->HeldKeys.Any());
 }
 
 // ---- Speed count and tuning ----

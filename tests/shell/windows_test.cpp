@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include "shell/about_form.h"
 #include "shell/help_form.h"
@@ -17,6 +18,30 @@
 #include "shell_fixture.h"
 
 namespace {
+
+// Qt's standard buttons and dialogs speak Russian once the translation is in.
+TEST_F(ShellTest, StandardButtonsSpeakRussian)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
+        GTEST_SKIP() << "no qtbase_ru.qm in " << folder.toStdString() << " (package qt6-translations-l10n)";
+    QTranslator* translator = InstallQtTranslation();
+    ASSERT_NE(translator, nullptr);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Окно"), QStringLiteral("Текст"),
+                    QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(u'&'); };
+    const QString save = text(QMessageBox::Save), cancel = text(QMessageBox::Cancel);
+    const QString yes = text(QMessageBox::Yes), no = text(QMessageBox::No);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(save, QStringLiteral("Сохранить"));
+    EXPECT_EQ(cancel, QStringLiteral("Отмена"));
+    EXPECT_EQ(yes, QStringLiteral("Да"));
+    EXPECT_EQ(no, QStringLiteral("Нет"));
+    // Without it, the same box is English again.
+    QMessageBox english(QMessageBox::Question, QStringLiteral("Окно"), QStringLiteral("Текст"), QMessageBox::Cancel);
+    EXPECT_EQ(english.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancel"));
+}
 
 class HelpTest : public ShellTest {
 protected:
