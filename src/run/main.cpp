@@ -15,6 +15,7 @@
 #include "core/machine.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
+#include "run/debug_options.h"
 #include "run/session.h"
 
 namespace {
@@ -26,7 +27,9 @@ struct TUsageError : std::runtime_error {
 constexpr const char* kUsage =
     "usage: zorvan-run [--rom FILE] [--dump FILE] [--load FILE@ADDR]... [--start ADDR]\n"
     "                  [--keys TEXT] [--cycles N] [--until TEXT] [--until-halt]\n"
-    "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n";
+    "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
+    "                  [--load FILE.hex[@OFFSET]]... [--break ADDR]... [--regs] [--trace N]\n"
+    "                  [--disasm START,END] [--save FILE@START,END]...\n";
 
 constexpr uint64_t kDefaultCycles = 100'000'000;
 
@@ -44,6 +47,7 @@ struct TOptions {
     bool Stats = false;
     double Rate = 500000;
     std::string Cpm;
+    TDebugOptions Debug;
 };
 
 uint64_t ParseNumber(const std::string& text, const char* what, int base = 10, uint64_t max = UINT64_MAX)
@@ -101,6 +105,7 @@ TOptions ParseArguments(int argc, char** argv)
             if (i + 1 >= argc) throw TUsageError(a + " needs a value");
             return argv[++i];
         };
+        if (o.Debug.Take(argc, argv, i)) continue;
         if (a == "--rom") o.Rom = value();
         else if (a == "--dump") o.Dump = value();
         else if (a == "--load") {
@@ -200,7 +205,12 @@ int Run(const TOptions& o)
         if (data.size() > size_t(0x10000 - addr)) throw TUsageError(file + " does not fit at " + HexWord(addr));
         std::copy(data.begin(), data.end(), m.Memory.Ram.begin() + addr);
     }
+    o.Debug.Prepare(m);
     if (o.Start) m.CPU.PC = *o.Start;
+    if (o.Debug.Disasm) {
+        std::fputs(o.Debug.Listing(m).c_str(), stdout);
+        return 0;
+    }
 
     CRunSession session(m);
     session.Type(o.Keys);
@@ -210,11 +220,14 @@ int Run(const TOptions& o)
     int rc = 0;
     if (o.Until) rc = session.RunUntilText(*o.Until, cycles, o.UntilHalt) ? 0 : 1;
     else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
+    else if (!o.Debug.Breaks.empty()) rc = session.RunUntilStop(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::fflush(stdout);
     if (o.Stats) PrintStats(session.Cycles(), m.CPU.Instructions - instructions0, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    if (m.Debug.StopPending) std::fprintf(stderr, "zorvan-run: stopped: %s\n", StopReasonText(m.Debug.LastStop).c_str());
+    o.Debug.Finish(m, stdout);
     if (rc != 0) std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n",
                               (unsigned long long)cycles);
     return rc;
@@ -226,6 +239,9 @@ int main(int argc, char** argv)
 {
     try {
         return Run(ParseArguments(argc, argv));
+    } catch (const TDebugOptions::TError& e) {
+        std::fprintf(stderr, "zorvan-run: %s\n", e.what());
+        return 2;
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "zorvan-run: %s\n", e.what());
         return 2;
