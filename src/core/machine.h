@@ -72,13 +72,12 @@ public:
     template <class TStop>
     uint64_t RunWhile(uint64_t maxCycles, TStop stop)
     {
+        if (Debug.Armed) [[unlikely]] return RunDebugged(maxCycles, stop);
         uint64_t done = 0;
         while (done < maxCycles) {
             if (!Quiet()) {
-                if (Debug.Armed && Debug.BeforeCycle(CPU)) break;
                 BusCycle();
                 ++done;
-                if (Debug.Armed && Debug.AfterCycle(CPU, Bus)) break;
                 if (stop()) break;
                 continue;
             }
@@ -104,6 +103,19 @@ public:
 
 private:
     void PanelRefresh();
+    // RunWhile with the debugger armed: every cycle a full one, watched
+    // before (breakpoints, steps) and after (watchpoints, trace).
+    template <class TStop>
+    [[gnu::noinline]] uint64_t RunDebugged(uint64_t maxCycles, TStop stop)
+    {
+        uint64_t done = 0;
+        while (done < maxCycles && !Debug.BeforeCycle(CPU)) {
+            BusCycle();
+            ++done;
+            if (Debug.AfterCycle(CPU, Bus) || stop()) break;
+        }
+        return done;
+    }
 
     // Stages 3 to 8: the devices between the processor's two phases.
     template <bool Quiet> [[gnu::always_inline]] void DeviceStages()

@@ -6,6 +6,28 @@
 #include "core/microprogram.h"
 #include "machine/disasm.h"
 
+bool CDebugger::BeforeCycle(const CCPU& cpu)
+{
+    Pre.Step = cpu.StepIndex;
+    Pre.CR = cpu.CR;
+    Pre.Inte = cpu.INTE;
+    Pre.Reset = cpu.RESET;
+    Pre.Hold = cpu.BUSRQ && !cpu.GrantInhibit;
+    Pre.Wait = cpu.WAIT && !cpu.StepPulse;
+    Pre.IntPending = cpu.INTRQ && cpu.IFF;
+    const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
+    if (!fetchNext || CycleCounter == ResumeAt) return false;
+    return AtInstruction(cpu);
+}
+
+bool CDebugger::AfterCycle(const CCPU& cpu, const BusRecord& bus)
+{
+    ++CycleCounter;
+    if (TraceOn) Record(cpu, bus);
+    if (!Watches.empty()) return CheckWatches(cpu, bus);
+    return false;
+}
+
 void CDebugger::UpdateArmed()
 {
     Armed = Breakpoints.any() || !Watches.empty() || TraceOn || Mode != TStepMode::None;

@@ -111,28 +111,10 @@ public:
     uint64_t Cycles() const { return CycleCounter; }
 
     // True: stop before this cycle (the processor is at the start of an
-    // instruction the debugger stops at).
-    bool BeforeCycle(const CCPU& cpu)
-    {
-        Pre.Step = cpu.StepIndex;
-        Pre.CR = cpu.CR;
-        Pre.Inte = cpu.INTE;
-        Pre.Reset = cpu.RESET;
-        Pre.Hold = cpu.BUSRQ && !cpu.GrantInhibit;
-        Pre.Wait = cpu.WAIT && !cpu.StepPulse;
-        Pre.IntPending = cpu.INTRQ && cpu.IFF;
-        const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
-        if (!fetchNext || CycleCounter == ResumeAt) return false;
-        return AtInstruction(cpu);
-    }
+    // instruction the debugger stops at). Out of line: only an armed machine calls it.
+    bool BeforeCycle(const CCPU& cpu);
     // True: stop after this cycle (a watchpoint saw it).
-    bool AfterCycle(const CCPU& cpu, const BusRecord& bus)
-    {
-        ++CycleCounter;
-        if (TraceOn) Record(cpu, bus);
-        if (!Watches.empty()) return CheckWatches(cpu, bus);
-        return false;
-    }
+    bool AfterCycle(const CCPU& cpu, const BusRecord& bus);
 
 private:
     enum class TStepMode : uint8_t { None, Instruction, Over, RunTo };
