@@ -14,6 +14,7 @@
 #include "core/data_folder.h"
 #include "core/machine.h"
 #include "core/text.h"
+#include "machine/key_text.h"
 #include "run/cpm_host.h"
 #include "run/debug_options.h"
 #include "run/session.h"
@@ -73,12 +74,20 @@ uint16_t ParseAddress(std::string text)
     return uint16_t(ParseNumber(text, "address", 16, 0xFFFF));
 }
 
-// \r \n \e \\ \xHH
+// \r \n \e \\ \xHH; the text between escapes becomes key codes as a paste does.
 std::string ParseKeys(const std::string& text)
 {
-    std::string out;
+    std::string out, literal;
+    size_t skipped = 0;
+    auto flush = [&] {
+        const TKeyCodes k = TextToKeyCodes(literal);
+        out += k.Codes;
+        skipped += k.Skipped;
+        literal.clear();
+    };
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') { out += text[i]; continue; }
+        if (text[i] != '\\') { literal += text[i]; continue; }
+        flush();
         if (++i == text.size()) throw TUsageError("--keys: a lone backslash at the end");
         switch (text[i]) {
         case 'r': out += '\r'; break;
@@ -93,6 +102,10 @@ std::string ParseKeys(const std::string& text)
         default: throw TUsageError(std::string("--keys: unknown escape \\") + text[i]);
         }
     }
+    flush();
+    if (skipped > 0)
+        std::fprintf(stderr, "zorvan-run: --keys: %zu character%s the machine cannot type skipped\n", skipped,
+                     skipped == 1 ? "" : "s");
     return out;
 }
 

@@ -155,4 +155,20 @@ TEST(DebugOptionsTest, RunnerStopsAtABreakpointWithExitZero)
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);   // never reached: the stop condition is not met
 }
 
+TEST(RunnerKeysTest, TextTypedAsAPasteTypesIt)
+{
+    // Lower case goes in as upper case; the ~ cannot be typed and is skipped with a word.
+    const std::string cmd = std::string(ZORVAN_BINARY_DIR) + "/zorvan-run --rom '" + ZORVAN_SOURCE_DIR +
+                            "/bin/ZORVAN.rom' --keys 'f 2000,2003,41~\\rd 2000,2003\\r' --until AAAA --screen 2>&1";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    for (int c; (c = std::fgetc(p)) != EOF;) out += char(c);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("zorvan-run: --keys: 1 character the machine cannot type skipped\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(">F 2000,2003,41\n>D 2000,2003\n2000  41 41 41 41 "), std::string::npos) << out;
+    EXPECT_NE(out.find("AAAA\n>\n"), std::string::npos) << out;
+}
+
 }  // namespace
