@@ -267,6 +267,32 @@ TEST_F(DebuggerTest, InterruptAcknowledgedOnTheWayOfAStep)
     }
 }
 
+TEST_F(DebuggerTest, WatchingChangesNothingTheMachineDoes)
+{
+    // The same program traced and watched (never hit), and plain: the same state cycle for cycle.
+    CMachine plain;
+    std::fill_n(plain.Memory.Ram.begin() + 0x1000, 0x100, 0);
+    std::copy(kProgram.begin(), kProgram.end(), plain.Memory.Ram.begin() + 0x1000);
+    plain.CPU.PC = 0x1000;
+    d.SetTracing(true);
+    d.SetBreakpoint(0xF000, true);
+    d.AddWatchpoint({TWatchKind::MemoryWrite, 0xF000, 0xFFFF});
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(Run(1), 1u);
+        plain.RunBusCycles(1);
+        ASSERT_EQ(m.Bus.Address, plain.Bus.Address) << i;
+        ASSERT_EQ(m.Bus.Data, plain.Bus.Data) << i;
+        ASSERT_EQ(m.CPU.PC, plain.CPU.PC) << i;
+        ASSERT_EQ(m.CPU.StepIndex, plain.CPU.StepIndex) << i;
+        ASSERT_EQ(m.CPU.A, plain.CPU.A) << i;
+        ASSERT_EQ(m.CPU.SP, plain.CPU.SP) << i;
+        ASSERT_EQ(m.Terminal.BusyCount, plain.Terminal.BusyCount) << i;
+    }
+    EXPECT_EQ(m.CPU.HALT, 1);
+    EXPECT_TRUE(m.Memory.Ram == plain.Memory.Ram);
+    EXPECT_FALSE(d.StopPending);
+}
+
 TEST(StopReasonTest, Texts)
 {
     EXPECT_EQ(StopReasonText({TStopKind::Breakpoint, 0x1234}), "breakpoint at 1234h");
