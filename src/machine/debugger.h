@@ -97,7 +97,8 @@ public:
     void RunTo(uint16_t address);
     void CancelStep();
 
-    // A stop the machine has not been told about yet, and the last reason.
+    // The last CMachine::RunBusCycles ended in a stop of the debugger (it
+    // clears the flag as it begins); LastStop says why.
     bool StopPending = false;
     TStopReason LastStop;
     // Reads and clears StopPending.

@@ -72,6 +72,12 @@ TEST_F(DebuggerTest, StoppedAsByTheStopCommand)
     m.RunCycles(false);
     EXPECT_EQ(m.CPU.M1, 1);
     EXPECT_EQ(m.CPU.CR, 0x3C);
+    EXPECT_FALSE(m.Run.Running);
+    m.Run.Running = true;                       // continue: runs on, the stop is not met again
+    m.RunCycles(false);
+    EXPECT_TRUE(m.Run.Running);
+    EXPECT_EQ(m.CPU.HALT, 1);
+    EXPECT_FALSE(d.StopPending);
 }
 
 TEST_F(DebuggerTest, BreakpointInsideACalledRoutineAndAtTheStart)
