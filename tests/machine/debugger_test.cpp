@@ -75,7 +75,7 @@ TEST_F(DebuggerTest, StoppedAsByTheStopCommand)
     EXPECT_FALSE(m.Run.Running);
     m.Run.Running = true;                       // continue: runs on, the stop is not met again
     m.RunCycles(false);
-    EXPECT_TRUE(m.Run.Running);
+    EXPECT_TRUE(m.Run.Running) << StopReasonText(d.LastStop) << " PC " << m.CPU.PC;
     EXPECT_EQ(m.CPU.HALT, 1);
     EXPECT_FALSE(d.StopPending);
 }
