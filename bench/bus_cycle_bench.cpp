@@ -50,10 +50,34 @@ void Exerciser(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(Exerciser, CPUTEST, "CPUTEST.COM")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK_CAPTURE(Exerciser, TST8080, "TST8080.COM")->Unit(benchmark::kMicrosecond);
 
+void LoadBatchProgram(CMachine& m);
+
 // The machine's own batch loop on a small program that touches memory and the stack.
 void BatchLoop(benchmark::State& state)
 {
     CMachine m;
+    LoadBatchProgram(m);
+    const int batch = int(state.range(0));
+    for (auto _ : state) m.RunBusCycles(batch);
+    state.counters["bus_cycles/s"] =
+        benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BatchLoop)->Arg(1999)->Arg(20000);
+
+// The same loop with the debugger armed: a breakpoint never reached (0), or the trace on (1).
+void BatchLoopDebugged(benchmark::State& state)
+{
+    CMachine m;
+    LoadBatchProgram(m);
+    if (state.range(0) == 0) m.Debug.SetBreakpoint(0xFFF0, true);
+    else m.Debug.SetTracing(true);
+    for (auto _ : state) m.RunBusCycles(20000);
+    state.counters["bus_cycles/s"] = benchmark::Counter(double(state.iterations()) * 20000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BatchLoopDebugged)->Arg(0)->Arg(1);
+
+void LoadBatchProgram(CMachine& m)
+{
     static const uint8_t program[] = {
         0x31, 0x00, 0x30,   // LXI SP,3000h
         0x21, 0x00, 0x20,   // LXI H,2000h
@@ -67,12 +91,7 @@ void BatchLoop(benchmark::State& state)
     };
     std::copy(std::begin(program), std::end(program), m.Memory.Ram.begin() + 0x1100);
     m.CPU.PC = 0x1100;
-    const int batch = int(state.range(0));
-    for (auto _ : state) m.RunBusCycles(batch);
-    state.counters["bus_cycles/s"] =
-        benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BatchLoop)->Arg(1999)->Arg(20000);
 
 }  // namespace
 

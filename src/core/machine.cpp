@@ -16,9 +16,10 @@ CMachine::CMachine(const std::string& romPath)
 const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
     MakeStepCycles(std::make_index_sequence<256 * 6>{});
 
-void CMachine::RunBusCycles(int n)
+uint64_t CMachine::RunBusCycles(int n)
 {
-    if (n > 0) RunWhile(uint64_t(n), [] { return false; });
+    Debug.StopPending = false;
+    return n > 0 ? RunWhile(uint64_t(n), [] { return false; }) : 0;
 }
 
 void CMachine::PanelRefresh()
@@ -33,6 +34,7 @@ void CMachine::RunCycles(bool slowSpeed)
     if (!Run.LoopFree) return;
     Run.LoopFree = false;
     if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
+    if (Debug.StopPending) Run.Running = false;   // stopped as by "Приостановить работу"; the window reads the reason
     Run.StepRequest = false;
     CMachineHooks::Call(Hooks.RefreshWindows);
     Run.LoopFree = true;

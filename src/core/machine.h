@@ -12,6 +12,7 @@
 #include "core/run_control.h"
 #include "core/shadow_memory.h"
 #include "core/timer.h"
+#include "machine/debugger.h"
 #include "panel/panel.h"
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
@@ -33,6 +34,7 @@ public:
     CKeyboard Keyboard;
     CPanel Panel;
     CRunControl Run;
+    CDebugger Debug;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});
@@ -57,17 +59,20 @@ public:
     // interrupt controller, the panel's SampleBus and the processor's checks for
     // those lines change nothing, and a bus cycle may leave them out. Only an
     // I/O transfer (or a window, between cycles) can end the quiet state.
+    // An armed debugger makes every cycle a full one, watched before and after.
     bool Quiet() const
     {
         return !(CPU.RESET | CPU.BUSRQ | CPU.WAIT | CPU.StepPulse | CPU.INTE | CPU.INTRQ | CPU.BUSAK |
                  IntController.ForcedPending | Timer.Counting | Timer.Out | Panel.CommandActive |
-                 Panel.ShowCapturedData | Panel.IsDown(CPanel::SBB0) | Panel.RefreshRequested);
+                 Panel.ShowCapturedData | Panel.IsDown(CPanel::SBB0) | Panel.RefreshRequested | Debug.Armed);
     }
 
-    // Runs up to maxCycles bus cycles, asking stop() after each; returns the cycles run.
+    // Runs up to maxCycles bus cycles, asking stop() after each; returns the
+    // cycles run. A stop of the debugger ends it early.
     template <class TStop>
     uint64_t RunWhile(uint64_t maxCycles, TStop stop)
     {
+        if (Debug.Armed) [[unlikely]] return RunDebugged(maxCycles, stop);
         uint64_t done = 0;
         while (done < maxCycles) {
             if (!Quiet()) {
@@ -85,7 +90,7 @@ public:
         }
         return done;
     }
-    void RunBusCycles(int n);
+    uint64_t RunBusCycles(int n);
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
     // step or in slow speed), then the refresh of the visible windows.
@@ -98,6 +103,19 @@ public:
 
 private:
     void PanelRefresh();
+    // RunWhile with the debugger armed: every cycle a full one, watched
+    // before (breakpoints, steps) and after (watchpoints, trace).
+    template <class TStop>
+    [[gnu::noinline]] uint64_t RunDebugged(uint64_t maxCycles, TStop stop)
+    {
+        uint64_t done = 0;
+        while (done < maxCycles && !Debug.BeforeCycle(CPU)) {
+            BusCycle();
+            ++done;
+            if (Debug.AfterCycle(CPU, Bus) || stop()) break;
+        }
+        return done;
+    }
 
     // Stages 3 to 8: the devices between the processor's two phases.
     template <bool Quiet> [[gnu::always_inline]] void DeviceStages()

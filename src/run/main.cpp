@@ -11,7 +11,9 @@
 #include "core/file_io.h"
 #include "core/machine.h"
 #include "core/text.h"
+#include "machine/key_text.h"
 #include "run/cpm_host.h"
+#include "run/debug_options.h"
 #include "run/session.h"
 
 namespace {
@@ -24,6 +26,8 @@ constexpr const char* kUsage =
     "usage: zorvan-run [--rom FILE] [--dump FILE] [--load FILE@ADDR]... [--start ADDR]\n"
     "                  [--keys TEXT] [--cycles N] [--until TEXT] [--until-halt]\n"
     "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
+    "                  [--load FILE.hex[@OFFSET]]... [--break ADDR]... [--regs] [--trace N]\n"
+    "                  [--disasm START,END] [--save FILE@START,END]...\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
     "before the run (the program and page zero go over them); --start, --keys,\n"
     "--until and --until-halt are refused.\n";
@@ -45,6 +49,7 @@ struct TOptions {
     bool Stats = false;
     double Rate = 500000;
     std::string Cpm;
+    TDebugOptions Debug;
 };
 
 uint64_t ParseNumber(const std::string& text, const char* what, int base = 10, uint64_t max = UINT64_MAX)
@@ -70,12 +75,20 @@ uint16_t ParseAddress(std::string text)
     return uint16_t(ParseNumber(text, "address", 16, 0xFFFF));
 }
 
-// \r \n \e \\ \xHH
+// \r \n \e \\ \xHH; the text between escapes becomes key codes as a paste does.
 std::string ParseKeys(const std::string& text)
 {
-    std::string out;
+    std::string out, literal;
+    size_t skipped = 0;
+    auto flush = [&] {
+        const TKeyCodes k = TextToKeyCodes(literal);
+        out += k.Codes;
+        skipped += k.Skipped;
+        literal.clear();
+    };
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') { out += text[i]; continue; }
+        if (text[i] != '\\') { literal += text[i]; continue; }
+        flush();
         if (++i == text.size()) throw TUsageError("--keys: a lone backslash at the end");
         switch (text[i]) {
         case 'r': out += '\r'; break;
@@ -90,6 +103,10 @@ std::string ParseKeys(const std::string& text)
         default: throw TUsageError(std::string("--keys: unknown escape \\") + text[i]);
         }
     }
+    flush();
+    if (skipped > 0)
+        std::fprintf(stderr, "zorvan-run: --keys: %zu character%s the machine cannot type skipped\n", skipped,
+                     skipped == 1 ? "" : "s");
     return out;
 }
 
@@ -107,6 +124,7 @@ TOptions ParseArguments(int argc, char** argv)
             if (v.empty()) throw TUsageError(a + " needs a file name, not an empty one");
             return v;
         };
+        if (o.Debug.Take(argc, argv, i)) continue;
         if (a == "--rom") o.Rom = value();
         else if (a == "--dump") o.Dump = named();
         else if (a == "--load") {
@@ -230,7 +248,12 @@ int Run(const TOptions& o)
     if (!o.Cpm.empty()) return RunCpm(o, m);
 
     LoadMemory(o, m);
+    o.Debug.Prepare(m);
     if (o.Start) m.CPU.PC = *o.Start;
+    if (o.Debug.Disasm) {
+        std::fputs(o.Debug.Listing(m).c_str(), stdout);
+        return 0;
+    }
 
     CRunSession session(m);
     session.Type(o.Keys);
@@ -240,11 +263,14 @@ int Run(const TOptions& o)
     int rc = 0;
     if (o.Until) rc = session.RunUntilText(*o.Until, cycles, o.UntilHalt) ? 0 : 1;
     else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
+    else if (!o.Debug.Breaks.empty()) rc = session.RunUntilStop(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::fflush(stdout);
     if (o.Stats) PrintStats(session.Cycles(), m.CPU.Instructions - instructions0, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    if (m.Debug.StopPending) std::fprintf(stderr, "zorvan-run: stopped: %s\n", StopReasonText(m.Debug.LastStop).c_str());
+    o.Debug.Finish(m, stdout);
     if (rc != 0) std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n",
                               (unsigned long long)cycles);
     return rc;
@@ -256,6 +282,9 @@ int main(int argc, char** argv)
 {
     try {
         return Run(ParseArguments(argc, argv));
+    } catch (const TDebugOptions::TError& e) {
+        std::fprintf(stderr, "zorvan-run: %s\n", e.what());
+        return 2;
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "zorvan-run: %s\n", e.what());
         return 2;

@@ -22,6 +22,8 @@ public:
     bool RunUntilHalt(uint64_t maxCycles);
     // Runs until the keys are all taken and the screen stays quiet for settleCycles.
     bool RunUntilIdle(uint64_t maxCycles, uint64_t settleCycles = 200000);
+    // Runs until the debugger stops the machine (a breakpoint, watchpoint or step).
+    bool RunUntilStop(uint64_t maxCycles) { return RunWhile(maxCycles, [] { return true; }); }
 
     uint64_t Cycles() const { return Total; }
 
@@ -38,7 +40,8 @@ private:
         while (Next < Pending.size() && !M.Keyboard.BufferFull() && M.Keyboard.IsModeKR())
             M.Keyboard.PutKey(uint8_t(Pending[Next++]));
     }
-    // Runs in chunks; between chunks feeds keys and asks keepGoing().
+    // Runs in chunks; between chunks feeds keys and asks keepGoing(). A stop
+    // of the debugger ends the run as a met stop condition.
     template <class F>
     bool RunWhile(uint64_t maxCycles, F keepGoing)
     {
@@ -47,9 +50,10 @@ private:
             FeedKeys();
             if (!keepGoing()) return true;
             const uint64_t n = std::min<uint64_t>(Chunk, maxCycles - done);
-            M.RunBusCycles(int(n));
-            done += n;
-            Total += n;
+            const uint64_t ran = M.RunBusCycles(int(n));
+            done += ran;
+            Total += ran;
+            if (M.Debug.StopPending) return true;
         }
         FeedKeys();
         return !keepGoing();

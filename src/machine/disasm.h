@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The 8080 instruction set in Intel mnemonics, operands in hex ("MVI A,3Eh").
+
+// Bytes an instruction takes, opcode included (1 for the codes without an instruction).
+int InstructionLength(uint8_t opcode);
+// False for the twelve codes that are no instruction on this processor.
+bool IsInstruction(uint8_t opcode);
+// The mnemonic and its register operands, without the immediate or address
+// bytes: "MOV A,M", "MVI A", "LXI H", "JNZ", "RST 7"; "DB 08h" for no instruction.
+std::string OpcodeName(uint8_t opcode);
+// The whole instruction; b1 and b2 are the bytes after the opcode (read as
+// InstructionLength says). "DB 08h" for a code without an instruction.
+std::string Disassemble(uint8_t opcode, uint8_t b1 = 0, uint8_t b2 = 0);
+
+struct TListingLine {
+    uint16_t Address = 0;
+    int Length = 1;
+    uint8_t Bytes[3] = {0, 0, 0};
+    std::string Text;           // the instruction
+};
+
+// The instruction at address; read(addr) gives a byte of memory (addresses wrap at FFFFh).
+template <class TRead>
+TListingLine DisassembleAt(uint16_t address, TRead read)
+{
+    TListingLine l;
+    l.Address = address;
+    l.Bytes[0] = read(address);
+    l.Length = InstructionLength(l.Bytes[0]);
+    for (int i = 1; i < l.Length; ++i) l.Bytes[i] = read(uint16_t(address + i));
+    l.Text = Disassemble(l.Bytes[0], l.Bytes[1], l.Bytes[2]);
+    return l;
+}
+
+// "1000  3E 05     MVI A,05h": address, bytes, instruction.
+std::string FormatListingLine(const TListingLine& line);
+
+// The instructions that start from first up to and including last.
+template <class TRead>
+std::vector<TListingLine> ListRange(uint16_t first, uint16_t last, TRead read)
+{
+    std::vector<TListingLine> lines;
+    uint32_t a = first;
+    while (a <= last) {
+        lines.push_back(DisassembleAt(uint16_t(a), read));
+        a += uint32_t(lines.back().Length);
+    }
+    return lines;
+}

@@ -1,0 +1,146 @@
+#include "run/debug_options.h"
+
+#include "core/file_io.h"
+#include "core/hex.h"
+#include "core/machine.h"
+#include "machine/disasm.h"
+#include "machine/peek.h"
+#include "machine/program_file.h"
+
+namespace {
+
+using TError = TDebugOptions::TError;
+
+uint16_t Address(std::string text, const std::string& what)
+{
+    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw TError(what + ": not a hexadecimal address 0000 to FFFF: " + text);
+    return uint16_t(std::stoul(text, nullptr, 16));
+}
+
+std::pair<uint16_t, uint16_t> Range(const std::string& text, const std::string& what)
+{
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) throw TError(what + " wants START,END: " + text);
+    const uint16_t first = Address(text.substr(0, comma), what);
+    const uint16_t last = Address(text.substr(comma + 1), what);
+    if (first > last) throw TError(what + ": the start " + HexWord(first) + " lies after the end " + HexWord(last));
+    return {first, last};
+}
+
+bool IsHexName(const std::string& file)
+{
+    return DetectProgramFormat(file, {}) == TProgramFormat::IntelHex;
+}
+
+// A HEX file as text: a regular file, at most the text limit.
+std::string ReadText(const std::string& path)
+{
+    const TFileRead r = ReadRegularFile(path, TextFileLimit);
+    if (!r.Status.Ok()) throw TError("cannot read " + path + ": " + FileStatusText(r.Status));
+    if (r.Longer) throw TError(path + ": longer than " + std::to_string(TextFileLimit) + " bytes, too long for a HEX file");
+    return std::string(r.Bytes.begin(), r.Bytes.end());
+}
+
+// Through a temporary file beside the target, then a rename: a failed save leaves the old file.
+void SaveFile(const std::string& path, const std::string& bytes)
+{
+    const TFileStatus st = WriteFileSafely(path, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    if (!st.Ok()) throw TError("cannot write " + path + ": " + FileStatusText(st));
+}
+
+}  // namespace
+
+bool TDebugOptions::Take(int argc, char** argv, int& i)
+{
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+        if (i + 1 >= argc) throw TError(a + " needs a value");
+        return argv[++i];
+    };
+    if (a == "--load") {
+        if (i + 1 >= argc) return false;
+        const std::string v = argv[i + 1];
+        const auto at = v.rfind('@');
+        const std::string file = at == std::string::npos ? v : v.substr(0, at);
+        if (!IsHexName(file)) return false;     // a binary file at an address
+        ++i;
+        HexLoads.push_back({file, at == std::string::npos ? uint16_t(0) : Address(v.substr(at + 1), "--load offset")});
+    } else if (a == "--break") {
+        Breaks.push_back(Address(value(), "--break"));
+    } else if (a == "--regs") {
+        Regs = true;
+    } else if (a == "--trace") {
+        const std::string v = value();
+        if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > 256 ||
+            std::stoi(v) < 1)
+            throw TError("--trace wants a number of bus cycles from 1 to 256: " + v);
+        Trace = std::stoi(v);
+    } else if (a == "--disasm") {
+        Disasm = Range(value(), "--disasm");
+    } else if (a == "--save") {
+        const std::string v = value();
+        const auto at = v.rfind('@');
+        if (at == std::string::npos || at == 0) throw TError("--save wants FILE@START,END: " + v);
+        const auto [first, last] = Range(v.substr(at + 1), "--save");
+        Saves.push_back({v.substr(0, at), first, last});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TDebugOptions::Prepare(CMachine& m) const
+{
+    std::vector<THexResult> files;
+    for (const THexLoad& l : HexLoads) {
+        THexResult r = ParseIntelHex(ReadText(l.File), l.Offset);
+        if (!r.Ok()) throw TError(l.File + ": " + HexErrorText(r));
+        files.push_back(std::move(r));
+    }
+    for (const THexResult& r : files)
+        for (const TProgramSegment& s : r.Segments)
+            std::copy(s.Bytes.begin(), s.Bytes.end(), m.Memory.Ram.begin() + s.Address);
+    for (uint16_t b : Breaks) m.Debug.SetBreakpoint(b, true);
+    if (Trace > 0) m.Debug.SetTracing(true);
+}
+
+std::string RegistersText(const CMachine& m)
+{
+    const CCPU& c = m.CPU;
+    auto h2 = [](uint8_t v) { return HexByte(v).substr(0, 2); };
+    std::string s = "PC=" + HexWord(c.PC).substr(0, 4) + " SP=" + HexWord(c.SP).substr(0, 4);
+    const std::pair<const char*, uint8_t> regs[] = {{"A", c.A}, {"B", c.B}, {"C", c.C}, {"D", c.D},
+                                                    {"E", c.E}, {"H", c.H}, {"L", c.L}, {"F", c.F}};
+    for (const auto& [name, v] : regs) s += std::string(" ") + name + "=" + h2(v);
+    s += " S=" + std::to_string(c.FlagS) + " Z=" + std::to_string(c.FlagZ) + " AC=" + std::to_string(c.FlagAC) +
+         " P=" + std::to_string(c.FlagP) + " CY=" + std::to_string(c.FlagCY);
+    return s;
+}
+
+std::string TDebugOptions::Listing(const CMachine& m) const
+{
+    std::string out;
+    if (!Disasm) return out;
+    for (const TListingLine& l : ListRange(Disasm->first, Disasm->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }))
+        out += FormatListingLine(l) + '\n';
+    return out;
+}
+
+void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const
+{
+    if (Regs) std::fprintf(out, "%s\n", RegistersText(m).c_str());
+    if (Trace > 0) {
+        const size_t n = std::min<size_t>(size_t(Trace), m.Debug.TraceSize());
+        for (size_t i = m.Debug.TraceSize() - n; i < m.Debug.TraceSize(); ++i)
+            std::fprintf(out, "%s\n", FormatTraceRecord(m.Debug.TraceAt(i)).c_str());
+    }
+    for (const TSave& s : Saves) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t a = s.First; a <= s.Last; ++a) bytes.push_back(PeekAsProcessor(m, uint16_t(a)));
+        if (IsHexName(s.File)) SaveFile(s.File, WriteIntelHex(bytes, s.First));
+        else SaveFile(s.File, std::string(bytes.begin(), bytes.end()));
+    }
+}

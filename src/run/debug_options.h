@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CMachine;
+
+// The runner's program-file and debugging options:
+//   --load FILE.hex[@OFFSET]  an Intel HEX file at its own addresses, moved by OFFSET
+//   --break ADDR              stop before the instruction at ADDR (repeatable)
+//   --regs                    the registers and flags at the end
+//   --trace N                 the last N bus cycles (N <= 256) at the end
+//   --disasm START,END        the listing of memory after loading, then stop
+//   --save FILE@START,END     memory to FILE at the end: HEX for .hex, else binary
+struct TDebugOptions {
+    struct TError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    struct THexLoad {
+        std::string File;
+        uint16_t Offset = 0;
+    };
+    struct TSave {
+        std::string File;
+        uint16_t First = 0, Last = 0;
+    };
+    std::vector<THexLoad> HexLoads;
+    std::vector<uint16_t> Breaks;
+    bool Regs = false;
+    int Trace = 0;
+    std::optional<std::pair<uint16_t, uint16_t>> Disasm;
+    std::vector<TSave> Saves;
+
+    // Takes argv[i] (and its value, moving i) when it is one of these options;
+    // --load only for a HEX file name. Throws TError on a bad value.
+    bool Take(int argc, char** argv, int& i);
+
+    // Loads the HEX files (each whole file checked before a byte is written)
+    // and arms the breakpoints and the trace. Throws TError.
+    void Prepare(CMachine& m) const;
+    // The run's end: registers, trace, saved files. Throws TError for a file that cannot be written.
+    void Finish(const CMachine& m, std::FILE* out) const;
+    std::string Listing(const CMachine& m) const;
+};
+
+// "PC=1003 SP=3000 A=06 B=00 C=00 D=00 E=00 H=00 L=00 F=02 S=0 Z=0 AC=0 P=0 CY=0"
+std::string RegistersText(const CMachine& m);
