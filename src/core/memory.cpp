@@ -1,5 +1,6 @@
 #include "core/memory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -85,9 +86,14 @@ std::string CMemory::LoadDump(const std::string& path)
     const std::string reason = failed ? Reason() : std::string();
     std::fclose(f);
     if (failed) return "Не удалось прочитать файл \"" + path + "\": " + reason;
-    std::copy_n(buf.begin(), n, Ram.begin());
-    InstallTestProgram();
+    LoadDumpBytes({buf.data(), n});
     return {};
+}
+
+void CMemory::LoadDumpBytes(std::span<const uint8_t> image)
+{
+    std::copy_n(image.begin(), std::min(image.size(), Ram.size()), Ram.begin());
+    InstallTestProgram();
 }
 
 std::string CMemory::SaveDump(const std::string& path) const

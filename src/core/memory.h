@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/bus.h"
@@ -31,6 +32,8 @@ public:
     // A failed load leaves memory untouched; a failed save leaves the old file whole.
     std::string LoadDump(const std::string& path);
     std::string SaveDump(const std::string& path) const;
+    // The load from bytes in hand: the first 64 KB replace what they cover, then the test program.
+    void LoadDumpBytes(std::span<const uint8_t> image);
 
     static const std::array<uint8_t, TestProgramSize>& TestProgram();
 
