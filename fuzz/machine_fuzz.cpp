@@ -57,7 +57,7 @@ uint32_t Next(uint32_t& x)
 void LineEvent(CMachine& m, uint8_t kind, uint16_t arg)
 {
     const auto sw = CPanel::TSwitch(arg % CPanel::SwitchCount);
-    switch (kind % 12) {
+    switch (kind % 14) {
     case 0: m.Panel.Toggle(CPanel::SBB4); break;                 // WAIT
     case 1: m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); break;   // a step pulse (or RST)
     case 2: m.Panel.Toggle(CPanel::SBC4); break;                 // BUSRQ
@@ -83,6 +83,8 @@ void LineEvent(CMachine& m, uint8_t kind, uint16_t arg)
     case 9: m.Panel.SetDataSwitches(uint8_t(arg)); break;
     case 10: m.Keyboard.PutKey(uint8_t(arg)); break;             // a typed key
     case 11: m.ProcessorReset(); break;
+    case 12: m.Keyboard.SetMode(CKeyboard::TMode(arg % 3)); break;   // АР, КР, ПД
+    case 13: m.Panel.Visible = !m.Panel.Visible; break;          // the panel window shown or hidden
     }
 }
 

@@ -34,7 +34,7 @@ run() {
   local name=$1
   cp -r "fuzz/corpus/$name" "$scratch/$name"
   if build-fuzz/"fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-       -max_len="$(max_len "$name")" -artifact_prefix="build-fuzz/findings/$name-" \
+       -max_len="$(max_len "$name")" -len_control=0 -artifact_prefix="build-fuzz/findings/$name-" \
        -print_final_stats=1 "$scratch/$name" >"$scratch/$name.log" 2>&1; then
     echo "fuzz_$name: clean, $(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$name.log") runs in $seconds s"
   else
