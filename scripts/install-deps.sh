@@ -9,6 +9,10 @@ packages=(
   fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils imagemagick xdotool
 )
+# The fuzz targets (scripts/fuzz.sh sets ZORVAN_FUZZ) need clang and its libFuzzer.
+if [ -n "${ZORVAN_FUZZ:-}" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 # The monitor's assembler runs on Node.js; a node from elsewhere is fine too.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   packages+=(nodejs npm)

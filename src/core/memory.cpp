@@ -1,5 +1,6 @@
 #include "core/memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -73,9 +74,14 @@ TImageLoad CMemory::LoadDump(const std::string& path)
         r.Status.Fault = EFileFault::Empty;
         return r;
     }
-    std::copy(file.Bytes.begin(), file.Bytes.end(), Ram.begin());
-    InstallTestProgram();
+    LoadDumpBytes(file.Bytes);
     return r;
+}
+
+void CMemory::LoadDumpBytes(std::span<const uint8_t> image)
+{
+    std::copy_n(image.begin(), std::min(image.size(), Ram.size()), Ram.begin());
+    InstallTestProgram();
 }
 
 TFileStatus CMemory::SaveDump(const std::string& path) const

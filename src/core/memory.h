@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/bus.h"
@@ -33,6 +34,8 @@ public:
     // leaves the old file whole.
     TImageLoad LoadDump(const std::string& path);
     TFileStatus SaveDump(const std::string& path) const;
+    // The load from bytes in hand: the first 64 KB replace what they cover, then the test program.
+    void LoadDumpBytes(std::span<const uint8_t> image);
 
     static const std::array<uint8_t, TestProgramSize>& TestProgram();
 

@@ -226,6 +226,18 @@ TEST(Dump, ShortFileReplacesOnlyItsBytes)
     EXPECT_TRUE(TestProgramInPlace(m.Memory));
 }
 
+TEST(Dump, BytesInHandPastSixtyFourKilobytesAreLeftOut)
+{
+    CMachine m;
+    std::vector<uint8_t> image = Pattern(65536, 3);
+    image.insert(image.end(), 300, 0x5A);
+    m.Memory.LoadDumpBytes(image);
+    for (size_t a = 0; a < 65536; ++a) {
+        if (!InTestProgram(a)) { ASSERT_EQ(m.Memory.Ram[a], image[a]) << std::hex << a; }
+    }
+    EXPECT_TRUE(TestProgramInPlace(m.Memory));
+}
+
 // Missing, a folder, empty, a FIFO or a device: refused, memory as it was
 // (the test program's bytes included).
 TEST(Dump, RefusedFileLeavesMemoryUntouched)

@@ -274,6 +274,19 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
     }
 }
 
+TEST_F(RunnerTest, HelpPrintsTheUsageAndRunsNothing)
+{
+    // Whatever follows --help is not looked at, nor is a ROM needed.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help", "--bogus"},
+                                                 {"-h", "--rom", Path("missing.bin")}}) {
+        SCOPED_TRACE(args[0]);
+        const TRun r = Runner(args, kRunner, Dir);
+        EXPECT_EQ(r.Exit, 0);
+        EXPECT_EQ(r.Out.rfind("usage: zorvan-run [--rom FILE]", 0), 0u) << r.Out;
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
 // Without a ROM found the runner stops unless --cpm is given; --rom '' asks
 // for the all-zero ROM on purpose.
 TEST_F(RunnerTest, RomIsNeededUnlessAskedAwayOrCpm)

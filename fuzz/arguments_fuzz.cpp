@@ -1,0 +1,96 @@
+// zorvan-run's command line: the input, split at NUL bytes, is the argument
+// list. It is either refused with a one-line message or parsed to options
+// that an equivalent plain command line parses to again.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "core/hex.h"
+#include "run/options.h"
+
+namespace {
+
+bool TryParse(std::vector<std::string> args, TOptions& out, std::string& error)
+{
+    args.insert(args.begin(), "zorvan-run");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    try {
+        out = ParseArguments(int(args.size()), argv.data());
+        return true;
+    } catch (const TUsageError& e) {
+        error = e.what();
+        return false;
+    } catch (const TDebugOptions::TError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+// The same options written the plainest way: every key as \xhh, addresses as 1000h or 0x1000.
+std::vector<std::string> Plain(const TOptions& o)
+{
+    std::vector<std::string> a;
+    auto add = [&](const char* name, const std::string& value) { a.push_back(name); a.push_back(value); };
+    if (o.Rom) add("--rom", *o.Rom);
+    if (!o.Dump.empty()) add("--dump", o.Dump);
+    for (const auto& [file, addr] : o.Loads) add("--load", file + "@" + HexWord(addr));
+    if (o.Start) add("--start", "0x" + HexWord(*o.Start).substr(0, 4));
+    if (!o.Keys.empty()) {
+        std::string keys;
+        for (char c : o.Keys) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", uint8_t(c));
+            keys += code;
+        }
+        add("--keys", keys);
+    }
+    if (o.Cycles) add("--cycles", std::to_string(*o.Cycles));
+    if (o.Until) add("--until", *o.Until);
+    if (o.UntilHalt) a.push_back("--until-halt");
+    if (o.Screen) a.push_back("--screen");
+    if (o.Transcript) a.push_back("--transcript");
+    if (o.Stats) a.push_back("--stats");
+    add("--rate", std::to_string(uint64_t(o.Rate)));
+    if (!o.Cpm.empty()) add("--cpm", o.Cpm);
+    return a;
+}
+
+bool Same(const TOptions& x, const TOptions& y)
+{
+    return x.Rom == y.Rom && x.Dump == y.Dump && x.Loads == y.Loads && x.Start == y.Start && x.Keys == y.Keys &&
+           x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
+           x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
+           x.Help == y.Help;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) args.emplace_back();
+        else args.back() += char(data[i]);
+    }
+    if (args.size() > 64) return 0;
+
+    TOptions o;
+    std::string error;
+    if (!TryParse(args, o, error)) {
+        FUZZ_CHECK(!error.empty(), "a refusal without a message");
+        return 0;
+    }
+    if (o.Help) return 0;
+    FUZZ_CHECK(o.Rate >= 1 && o.Rate <= 1e9 && o.Rate == double(uint64_t(o.Rate)), "rate %f", o.Rate);
+    for (const auto& l : o.Loads) FUZZ_CHECK(!l.first.empty(), "a load without a file name");
+
+    TOptions again;
+    const bool ok = TryParse(Plain(o), again, error);
+    FUZZ_CHECK(ok, "the plain form is refused: %s", error.c_str());
+    FUZZ_CHECK(Same(o, again), "the plain form parses to other options");
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The whole machine from a random memory image and ROM, with line events
+// between runs. One machine runs its own loop (RunWhile and RunBusCycles,
+// quiet fast path and all); the other runs every cycle through all nine
+// stages. They must agree wherever the fast loop has to leave its state in
+// the machine: at each stop check and I/O cycle, after each line event and
+// at the end of each batch.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "check.h"
+#include "core/machine.h"
+#include "machine_state.h"
+
+namespace {
+
+CMachine* Fast;
+CMachine* Full;
+
+// Brings the cycle-by-cycle machine up to the fast one and compares.
+void Compare(const char* where, bool wholeMemory)
+{
+    const int32_t target = Fast->Run.CycleCount;   // counts from 0: an input runs at most 48000 cycles
+    FUZZ_CHECK(Full->Run.CycleCount <= target, "%s: the fast loop counts %lld cycles, behind %lld", where,
+               (long long)target, (long long)Full->Run.CycleCount);
+    while (Full->Run.CycleCount < target) Full->BusCycle();
+    static TState fast, full;
+    fast.Read(*Fast);
+    full.Read(*Full);
+    FUZZ_CHECK(fast == full, "%s: the machines part at cycle %lld, PC %04X / %04X", where,
+               (long long)target, Fast->CPU.PC, Full->CPU.PC);
+    const uint16_t a = Full->Bus.Address;
+    FUZZ_CHECK(Fast->Memory.Ram[a] == Full->Memory.Ram[a], "%s: memory at %04X differs at cycle %lld", where, a,
+               (long long)target);
+    if (!wholeMemory) return;
+    FUZZ_CHECK(Fast->Memory.Ram == Full->Memory.Ram, "%s: memory differs at cycle %lld", where,
+               (long long)target);
+    FUZZ_CHECK(Fast->ShadowMemory.Cells == Full->ShadowMemory.Cells, "%s: shadow memory differs at cycle %lld",
+               where, (long long)target);
+    FUZZ_CHECK(Fast->Terminal.ScreenDump() == Full->Terminal.ScreenDump(), "%s: screens differ at cycle %lld", where,
+               (long long)target);
+    FUZZ_CHECK(Fast->Panel.Message.Text() == Full->Panel.Message.Text(), "%s: messages differ at cycle %lld", where,
+               (long long)target);
+}
+
+uint32_t Next(uint32_t& x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+void LineEvent(CMachine& m, uint8_t kind, uint16_t arg)
+{
+    const auto sw = CPanel::TSwitch(arg % CPanel::SwitchCount);
+    switch (kind % 14) {
+    case 0: m.Panel.Toggle(CPanel::SBB4); break;                 // WAIT
+    case 1: m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); break;   // a step pulse (or RST)
+    case 2: m.Panel.Toggle(CPanel::SBC4); break;                 // BUSRQ
+    case 3: m.Panel.Press(CPanel::SBB6); break;                  // RESET held
+    case 4: m.Panel.Release(CPanel::SBB6); break;
+    case 5: m.IntController.ForceRequest(uint8_t(arg)); break;   // a forced RST
+    case 6:                                                      // a timer load
+        switch (arg >> 14) {
+        case 0: m.Timer.WriteControl(uint8_t(arg)); break;
+        case 1: m.Timer.WriteMode(uint8_t(arg)); break;
+        default: m.Timer.WriteCounter(uint8_t(arg)); break;
+        }
+        break;
+    case 7:                                                      // any switch of the panel
+        if (CPanel::IsMomentary(sw)) {
+            if (arg & 0x8000) m.Panel.Release(sw);
+            else m.Panel.Press(sw);
+        } else {
+            m.Panel.Toggle(sw);
+        }
+        break;
+    case 8: m.Panel.SetAddressSwitches(arg); break;
+    case 9: m.Panel.SetDataSwitches(uint8_t(arg)); break;
+    case 10: m.Keyboard.PutKey(uint8_t(arg)); break;             // a typed key
+    case 11: m.ProcessorReset(); break;
+    case 12: m.Keyboard.SetMode(CKeyboard::TMode(arg % 3)); break;   // АР, КР, ПД
+    case 13: m.Panel.Visible = !m.Panel.Visible; break;          // the panel window shown or hidden
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Fresh machines each time, so that a finding replays alone.
+    const auto fast = std::make_unique<CMachine>(), full = std::make_unique<CMachine>();
+    Fast = fast.get();
+    Full = full.get();
+    FuzzedDataProvider in(data, size);
+
+    // The same start for both: power-up state, a random image, the rate.
+    uint32_t seed = in.ConsumeIntegral<uint32_t>() | 1;
+    const uint8_t rate = in.ConsumeIntegral<uint8_t>();
+    std::vector<uint8_t> ram(65536), rom(CShadowMemory::RomSize);
+    for (auto& b : ram) b = uint8_t(Next(seed) >> 24);
+    for (auto& b : rom) b = uint8_t(Next(seed) >> 24);
+    struct TEvent { uint8_t Kind, How; uint16_t Arg, Cycles; };
+    std::vector<TEvent> events(in.ConsumeIntegralInRange<size_t>(0, 32));
+    for (auto& e : events) {
+        e.Kind = in.ConsumeIntegral<uint8_t>();
+        e.How = in.ConsumeIntegral<uint8_t>();
+        e.Arg = in.ConsumeIntegral<uint16_t>();
+        e.Cycles = in.ConsumeIntegralInRange<uint16_t>(0, 1500);
+    }
+    // What is left is a program patched over both the ROM and memory at an address.
+    const uint16_t at = in.ConsumeIntegral<uint16_t>();
+    const auto patch = in.ConsumeRemainingBytes<uint8_t>();
+    for (size_t i = 0; i < patch.size(); ++i) {
+        ram[uint16_t(at + i)] = patch[i];
+        if (i < rom.size()) rom[i] = patch[i];
+    }
+    for (CMachine* m : {Fast, Full}) {
+        m->ShadowMemory.LoadRomBytes(rom);
+        std::memcpy(m->Memory.Ram.data(), ram.data(), ram.size());
+        m->Timer.SetRate(0.25 + rate / 16.0);
+    }
+    Compare("start", true);
+
+    for (const auto& e : events) {
+        if (e.How & 1) {
+            Fast->RunBusCycles(e.Cycles);
+        } else {
+            Fast->RunWhile(e.Cycles, [] {
+                const bool io = Fast->Bus.Space == bus::IO;
+                Compare(io ? "I/O cycle" : "stop check", io);
+                return false;
+            });
+        }
+        Compare("batch end", true);
+        LineEvent(*Fast, e.Kind, e.Arg);
+        LineEvent(*Full, e.Kind, e.Arg);
+        Compare("line event", true);
+    }
+    return 0;
+}

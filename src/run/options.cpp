@@ -1,0 +1,108 @@
+#include "run/options.h"
+
+#include "machine/key_text.h"
+
+uint64_t ParseNumber(const std::string& text, const char* what, int base, uint64_t max)
+{
+    if (text.empty()) throw TUsageError(std::string("empty ") + what);
+    uint64_t v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else throw TUsageError(std::string("bad ") + what + ": " + text);
+        if (v > (max - d) / base) throw TUsageError(std::string(what) + " out of range: " + text);
+        v = v * base + d;
+    }
+    return v;
+}
+
+uint16_t ParseAddress(std::string text)
+{
+    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    return uint16_t(ParseNumber(text, "address", 16, 0xFFFF));
+}
+
+std::string ParseKeys(const std::string& text, size_t& skipped)
+{
+    std::string out, literal;
+    auto flush = [&] {
+        const TKeyCodes k = TextToKeyCodes(literal);
+        out += k.Codes;
+        skipped += k.Skipped;
+        literal.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') { literal += text[i]; continue; }
+        flush();
+        if (++i == text.size()) throw TUsageError("--keys: a lone backslash at the end");
+        switch (text[i]) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 'e': out += '\x1B'; break;
+        case '\\': out += '\\'; break;
+        case 'x':
+            if (i + 2 >= text.size()) throw TUsageError("--keys: \\x needs two hex digits");
+            out += char(ParseNumber(text.substr(i + 1, 2), "--keys \\x code", 16, 0xFF));
+            i += 2;
+            break;
+        default: throw TUsageError(std::string("--keys: unknown escape \\") + text[i]);
+        }
+    }
+    flush();
+    return out;
+}
+
+TOptions ParseArguments(int argc, char** argv)
+{
+    TOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw TUsageError(a + " needs a value");
+            return argv[++i];
+        };
+        auto named = [&]() -> std::string {
+            std::string v = value();
+            if (v.empty()) throw TUsageError(a + " needs a file name, not an empty one");
+            return v;
+        };
+        if (o.Debug.Take(argc, argv, i)) continue;
+        if (a == "--rom") o.Rom = value();
+        else if (a == "--dump") o.Dump = named();
+        else if (a == "--load") {
+            const std::string v = value();
+            const auto at = v.rfind('@');
+            if (at == std::string::npos || at == 0) throw TUsageError("--load wants FILE@ADDR: " + v);
+            o.Loads.emplace_back(v.substr(0, at), ParseAddress(v.substr(at + 1)));
+        } else if (a == "--start") o.Start = ParseAddress(value());
+        else if (a == "--keys") o.Keys += ParseKeys(value(), o.KeysSkipped);
+        else if (a == "--cycles") o.Cycles = ParseNumber(value(), "--cycles");
+        else if (a == "--until") {
+            o.Until = value();
+            if (o.Until->empty()) throw TUsageError("--until needs a text to wait for, not an empty one");
+        }
+        else if (a == "--until-halt") o.UntilHalt = true;
+        else if (a == "--screen") o.Screen = true;
+        else if (a == "--transcript") o.Transcript = true;
+        else if (a == "--stats") o.Stats = true;
+        else if (a == "--rate") {
+            o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
+            if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
+        } else if (a == "--cpm") o.Cpm = named();
+        else if (a == "--help" || a == "-h") {
+            o.Help = true;
+            return o;
+        }
+        else throw TUsageError("unknown argument: " + a);
+    }
+    if (!o.Cpm.empty()) {
+        const char* refused = o.Start ? "--start" : !o.Keys.empty() ? "--keys" : o.Until ? "--until"
+                            : o.UntilHalt ? "--until-halt" : nullptr;
+        if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
+    }
+    return o;
+}
+
