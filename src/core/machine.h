@@ -85,6 +85,29 @@ public:
         }
         return done;
     }
+    // The same for a stop condition that only instruction boundaries can make
+    // true: stop() is asked only after a cycle that completes an instruction.
+    // Nothing else sees the cycles inside a quiet instruction then, so an
+    // instruction that moves no I/O byte runs whole, and its cycles leave the
+    // state that its last bus cycle leaves.
+    template <class TStop>
+    uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
+    {
+        uint64_t done = 0;
+        while (done < maxCycles) {
+            if (!Quiet()) {
+                BusCycle();
+                ++done;
+                if (CPU.StepIndex == -1 && stop()) break;
+                continue;
+            }
+            const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
+                                     ? QuietRun<false>(done, maxCycles, stop)
+                                     : QuietRun<true>(done, maxCycles, stop);
+            if (stopped) break;
+        }
+        return done;
+    }
     void RunBusCycles(int n);
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
@@ -138,6 +161,149 @@ private:
         m.DeviceStages<true>();
         m.CPU.EndStep<Op, Idx, true>(m.Bus);
     }
+    // Quiet cycles until an I/O transfer, a stop or maxCycles; true on a stop.
+    // Overlay: the ROM and shadow memory answer below 0C00h (the map cannot
+    // change without an I/O transfer or a window).
+    template <bool Overlay, class TStop> [[gnu::always_inline]] bool QuietRun(uint64_t& done, uint64_t maxCycles, TStop& stop)
+    {
+        for (;;) {
+            if (CPU.StepIndex == -1 && maxCycles - done >= MaxInstructionCycles) {
+                const uint16_t pc = CPU.PC;
+                const uint8_t op = Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc];
+                if (const TInstructionFn f = WholeInstructions[Overlay][op]) {
+                    done += f(*this);
+                    if (stop()) return true;
+                    continue;
+                }
+            }
+            const bool io = QuietCycle();
+            ++done;
+            if (CPU.StepIndex == -1 && stop()) return true;
+            if (io || done >= maxCycles) return false;
+        }
+    }
+
+    // A whole instruction in the quiet state. The bus cycles inside it stay in
+    // locals; what the last one leaves on the bus and in the processor is written once.
+    static constexpr uint64_t MaxInstructionCycles = 5;
+    struct TLastCycle {
+        uint16_t Address = 0xFFFF;
+        uint8_t Data = 0xFF;
+        bool Served = false;        // by the ROM and shadow memory
+    };
+    template <bool Overlay> [[gnu::always_inline]] uint8_t WholeRead(uint16_t a, TLastCycle& last)
+    {
+        last.Address = a;
+        if constexpr (Overlay) {
+            last.Served = a < CShadowMemory::End;
+            if (last.Served) return last.Data = ShadowMemory.Cells[a];
+        }
+        return last.Data = Memory.Ram[a];
+    }
+    template <bool Overlay> [[gnu::always_inline]] void WholeWrite(uint16_t a, uint8_t v, TLastCycle& last)
+    {
+        last.Address = a;
+        last.Data = v;
+        if constexpr (Overlay) {
+            last.Served = a < CShadowMemory::End;
+            if (last.Served) {
+                if (a >= CShadowMemory::RomSize) ShadowMemory.Cells[a] = v;
+                return;
+            }
+        }
+        Memory.Ram[a] = v;
+    }
+    static constexpr bool RunsWhole(uint8_t op)
+    {
+        for (const MicroStep& s : Microprogram[op])
+            if (s.Type == step::In || s.Type == step::Out || s.Type == step::Hlt || s.Type == step::NoInstruction)
+                return false;
+        return true;
+    }
+    template <uint8_t Op, bool Overlay> static uint64_t WholeInstruction(CMachine& m)
+    {
+        CCPU& c = m.CPU;
+        TLastCycle last;
+        m.WholeRead<Overlay>(c.PC, last);
+        c.DataBuf = Op; c.CR = Op; ++c.PC;
+        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1, -1>(last);
+    }
+    // Step Idx of opcode Op; the cycles so far, and the last step, the last step
+    // with a bus cycle and the last step that set the operand references (-1: the fetch).
+    template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last)
+    {
+        constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
+        if constexpr (Idx >= 6 || s.Type == step::End) {
+            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle, LastRef>(last);
+        } else {
+            CCPU& c = CPU;
+            if constexpr (s.Internal == 1) {
+                if constexpr (s.Type == step::Condition) {
+                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                } else if constexpr (s.Type == step::Restart) {
+                    c.PC = s.Dst;
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                } else {
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, Idx>(last);
+                }
+            } else {
+                if constexpr (IsAddressCode(s.Src)) {
+                    c.DataBuf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.DataBuf, Bus);
+                } else if constexpr (IsAddressCode(s.Dst)) {
+                    c.Exec<s.Type>(c.DataBuf, c.Operand<s.Src>(Bus), Bus);
+                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), c.DataBuf, last);   // a push writes at the new SP
+                } else {
+                    last = TLastCycle{};
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                }
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx, Idx>(last);
+            }
+        }
+    }
+    template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
+    {
+        constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
+        constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
+        constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
+        constexpr MicroStep lr = LastRef < 0 ? fetch : Microprogram[Op][LastRef < 0 ? 0 : LastRef];
+        constexpr bool read = IsAddressCode(lc.Src), write = IsAddressCode(lc.Dst);
+        CCPU& c = CPU;
+        c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
+        c.StepIndex = -1;
+        c.CycleDone = 1;
+        c.HALT = 0;
+        c.M1 = LastCycle < 0;
+        c.STACK = lc.Type == step::Push || lc.Type == step::Pop;
+        ++c.Instructions;
+        if constexpr (IsAddressCode(lr.Src) || LastRef < 0) {          // a read: into dst from the data buffer
+            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.DataBuf;
+        } else if constexpr (IsAddressCode(lr.Dst)) {                  // a write: from src through the buffer
+            c.SrcRef = &c.Operand<lr.Src>(Bus); c.DstRef = &c.DataBuf;
+        } else {
+            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.Operand<lr.Src>(Bus);
+        }
+        constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
+        constexpr uint8_t space = read || write ? bus::Memory : bus::None;
+        c.BusDir = dir; c.BusSpace = space;
+        Bus.Address = last.Address;
+        Bus.Data = last.Data;
+        const bool served = Overlay && last.Served;
+        Bus.ReqDir = Bus.Dir = served ? bus::None : dir;
+        Bus.ReqSpace = Bus.Space = served ? bus::None : space;
+        Run.CycleCount += Cycles;
+        if (Terminal.BusyCount > 0) Terminal.BusyCount = Terminal.BusyCount > Cycles ? Terminal.BusyCount - Cycles : 0;
+        return Cycles;
+    }
+    using TInstructionFn = uint64_t (*)(CMachine&);
+    template <bool Overlay, size_t... I> static constexpr std::array<TInstructionFn, 256> MakeWholeInstructions(std::index_sequence<I...>)
+    { return {{(RunsWhole(uint8_t(I)) ? &WholeInstruction<uint8_t(I), Overlay> : nullptr)...}}; }
+    static const std::array<TInstructionFn, 256> WholeInstructions[2];
+
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
     { return {{&StepCycle<uint8_t(I / 6), int(I % 6)>...}}; }
