@@ -16,11 +16,6 @@ CMachine::CMachine(const std::string& romPath)
 const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
     MakeStepCycles(std::make_index_sequence<256 * 6>{});
 
-const std::array<CMachine::TInstructionFn, 256> CMachine::WholeInstructions[2] = {
-    MakeWholeInstructions<false>(std::make_index_sequence<256>{}),
-    MakeWholeInstructions<true>(std::make_index_sequence<256>{}),
-};
-
 void CMachine::RunBusCycles(int n)
 {
     if (n > 0) RunToBoundaries(uint64_t(n), [] { return false; });

@@ -16,6 +16,16 @@
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
 
+// An opcode that a quiet run may take as one whole instruction: one that
+// moves no I/O byte, does not wait in a halt and is no unknown code.
+constexpr bool RunsWhole(uint8_t op)
+{
+    for (const MicroStep& s : Microprogram[op])
+        if (s.Type == step::In || s.Type == step::Out || s.Type == step::Hlt || s.Type == step::NoInstruction)
+            return false;
+    return true;
+}
+
 // The whole ZORVAN: the bus record and one of each unit, wired together.
 // Members are built in the order the machine powers up.
 class CMachine {
@@ -170,10 +180,25 @@ private:
             if (CPU.StepIndex == -1 && maxCycles - done >= MaxInstructionCycles) {
                 const uint16_t pc = CPU.PC;
                 const uint8_t op = Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc];
-                if (const TInstructionFn f = WholeInstructions[Overlay][op]) {
-                    done += f(*this);
-                    if (stop()) return true;
-                    continue;
+                // One case per opcode, each the whole instruction inline: the
+                // stop condition then sees the state the instruction just left.
+                switch (op) {
+#define ZORVAN_WHOLE(n)                                                         \
+                case (n):                                                       \
+                    if constexpr (RunsWhole(n)) {                               \
+                        done += WholeInstruction<(n), Overlay>(*this);          \
+                        if (stop()) return true;                                \
+                        continue;                                               \
+                    }                                                           \
+                    break;
+#define ZORVAN_WHOLE4(n) ZORVAN_WHOLE(n) ZORVAN_WHOLE((n) + 1) ZORVAN_WHOLE((n) + 2) ZORVAN_WHOLE((n) + 3)
+#define ZORVAN_WHOLE16(n) ZORVAN_WHOLE4(n) ZORVAN_WHOLE4((n) + 4) ZORVAN_WHOLE4((n) + 8) ZORVAN_WHOLE4((n) + 12)
+#define ZORVAN_WHOLE64(n) ZORVAN_WHOLE16(n) ZORVAN_WHOLE16((n) + 16) ZORVAN_WHOLE16((n) + 32) ZORVAN_WHOLE16((n) + 48)
+                ZORVAN_WHOLE64(0) ZORVAN_WHOLE64(64) ZORVAN_WHOLE64(128) ZORVAN_WHOLE64(192)
+#undef ZORVAN_WHOLE64
+#undef ZORVAN_WHOLE16
+#undef ZORVAN_WHOLE4
+#undef ZORVAN_WHOLE
                 }
             }
             const bool io = QuietCycle();
@@ -213,14 +238,7 @@ private:
         }
         Memory.Ram[a] = v;
     }
-    static constexpr bool RunsWhole(uint8_t op)
-    {
-        for (const MicroStep& s : Microprogram[op])
-            if (s.Type == step::In || s.Type == step::Out || s.Type == step::Hlt || s.Type == step::NoInstruction)
-                return false;
-        return true;
-    }
-    template <uint8_t Op, bool Overlay> static uint64_t WholeInstruction(CMachine& m)
+    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m)
     {
         CCPU& c = m.CPU;
         TLastCycle last;
@@ -299,11 +317,6 @@ private:
         if (Terminal.BusyCount > 0) Terminal.BusyCount = Terminal.BusyCount > Cycles ? Terminal.BusyCount - Cycles : 0;
         return Cycles;
     }
-    using TInstructionFn = uint64_t (*)(CMachine&);
-    template <bool Overlay, size_t... I> static constexpr std::array<TInstructionFn, 256> MakeWholeInstructions(std::index_sequence<I...>)
-    { return {{(RunsWhole(uint8_t(I)) ? &WholeInstruction<uint8_t(I), Overlay> : nullptr)...}}; }
-    static const std::array<TInstructionFn, 256> WholeInstructions[2];
-
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
     { return {{&StepCycle<uint8_t(I / 6), int(I % 6)>...}}; }
