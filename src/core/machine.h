@@ -174,37 +174,62 @@ private:
     // Quiet cycles until an I/O transfer, a stop or maxCycles; true on a stop.
     // Overlay: the ROM and shadow memory answer below 0C00h (the map cannot
     // change without an I/O transfer or a window).
-    template <bool Overlay, class TStop> [[gnu::always_inline]] bool QuietRun(uint64_t& done, uint64_t maxCycles, TStop& stop)
+    template <bool Overlay, class TStop> [[gnu::noinline]] bool QuietRun(uint64_t& done, uint64_t maxCycles, TStop& stop)
     {
+        // Threaded dispatch: every opcode's whole instruction is inline at its
+        // own label and jumps straight to the next one's, so the stop condition
+        // sees the state the instruction just left and each jump is predicted
+        // on its own. An opcode that cannot run whole, a start inside an
+        // instruction, or fewer cycles left than an instruction may take go
+        // through the bus cycle.
+#define ZORVAN_LABEL(h, l) &&whole_##h##l,
+#define ZORVAN_LABELS(h)                                                                              \
+        ZORVAN_LABEL(h, 0) ZORVAN_LABEL(h, 1) ZORVAN_LABEL(h, 2) ZORVAN_LABEL(h, 3) ZORVAN_LABEL(h, 4) \
+        ZORVAN_LABEL(h, 5) ZORVAN_LABEL(h, 6) ZORVAN_LABEL(h, 7) ZORVAN_LABEL(h, 8) ZORVAN_LABEL(h, 9) \
+        ZORVAN_LABEL(h, A) ZORVAN_LABEL(h, B) ZORVAN_LABEL(h, C) ZORVAN_LABEL(h, D) ZORVAN_LABEL(h, E) \
+        ZORVAN_LABEL(h, F)
+        static const void* const kWhole[256] = {
+            ZORVAN_LABELS(0) ZORVAN_LABELS(1) ZORVAN_LABELS(2) ZORVAN_LABELS(3) ZORVAN_LABELS(4) ZORVAN_LABELS(5)
+            ZORVAN_LABELS(6) ZORVAN_LABELS(7) ZORVAN_LABELS(8) ZORVAN_LABELS(9) ZORVAN_LABELS(A) ZORVAN_LABELS(B)
+            ZORVAN_LABELS(C) ZORVAN_LABELS(D) ZORVAN_LABELS(E) ZORVAN_LABELS(F)
+        };
+#undef ZORVAN_LABELS
+#undef ZORVAN_LABEL
+        uint64_t n = done;
+        const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
+        const auto next = [&] {
+            const uint16_t pc = CPU.PC;
+            return kWhole[Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc]];
+        };
         for (;;) {
-            if (CPU.StepIndex == -1 && maxCycles - done >= MaxInstructionCycles) {
-                const uint16_t pc = CPU.PC;
-                const uint8_t op = Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc];
-                // One case per opcode, each the whole instruction inline: the
-                // stop condition then sees the state the instruction just left.
-                switch (op) {
-#define ZORVAN_WHOLE(n)                                                         \
-                case (n):                                                       \
-                    if constexpr (RunsWhole(n)) {                               \
-                        done += WholeInstruction<(n), Overlay>(*this);          \
-                        if (stop()) return true;                                \
-                        continue;                                               \
-                    }                                                           \
-                    break;
-#define ZORVAN_WHOLE4(n) ZORVAN_WHOLE(n) ZORVAN_WHOLE((n) + 1) ZORVAN_WHOLE((n) + 2) ZORVAN_WHOLE((n) + 3)
-#define ZORVAN_WHOLE16(n) ZORVAN_WHOLE4(n) ZORVAN_WHOLE4((n) + 4) ZORVAN_WHOLE4((n) + 8) ZORVAN_WHOLE4((n) + 12)
-#define ZORVAN_WHOLE64(n) ZORVAN_WHOLE16(n) ZORVAN_WHOLE16((n) + 16) ZORVAN_WHOLE16((n) + 32) ZORVAN_WHOLE16((n) + 48)
-                ZORVAN_WHOLE64(0) ZORVAN_WHOLE64(64) ZORVAN_WHOLE64(128) ZORVAN_WHOLE64(192)
-#undef ZORVAN_WHOLE64
-#undef ZORVAN_WHOLE16
-#undef ZORVAN_WHOLE4
-#undef ZORVAN_WHOLE
-                }
+            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) goto *next();
+            {
+                cycle:
+                const bool io = QuietCycle();
+                ++n;
+                if (CPU.StepIndex == -1 && stop()) { done = n; return true; }
+                if (io || n >= maxCycles) { done = n; return false; }
+                continue;
             }
-            const bool io = QuietCycle();
-            ++done;
-            if (CPU.StepIndex == -1 && stop()) return true;
-            if (io || done >= maxCycles) return false;
+#define ZORVAN_WHOLE(h, l)                                                       \
+            whole_##h##l:                                                        \
+            if constexpr (RunsWhole(0x##h##l)) {                                 \
+                n += WholeInstruction<0x##h##l, Overlay>(*this);                 \
+                if (stop()) { done = n; return true; }                           \
+                if (n <= wholeLimit) goto *next();                               \
+                continue;                                                        \
+            }                                                                    \
+            goto cycle;
+#define ZORVAN_WHOLES(h)                                                                             \
+            ZORVAN_WHOLE(h, 0) ZORVAN_WHOLE(h, 1) ZORVAN_WHOLE(h, 2) ZORVAN_WHOLE(h, 3) ZORVAN_WHOLE(h, 4) \
+            ZORVAN_WHOLE(h, 5) ZORVAN_WHOLE(h, 6) ZORVAN_WHOLE(h, 7) ZORVAN_WHOLE(h, 8) ZORVAN_WHOLE(h, 9) \
+            ZORVAN_WHOLE(h, A) ZORVAN_WHOLE(h, B) ZORVAN_WHOLE(h, C) ZORVAN_WHOLE(h, D) ZORVAN_WHOLE(h, E) \
+            ZORVAN_WHOLE(h, F)
+            ZORVAN_WHOLES(0) ZORVAN_WHOLES(1) ZORVAN_WHOLES(2) ZORVAN_WHOLES(3) ZORVAN_WHOLES(4) ZORVAN_WHOLES(5)
+            ZORVAN_WHOLES(6) ZORVAN_WHOLES(7) ZORVAN_WHOLES(8) ZORVAN_WHOLES(9) ZORVAN_WHOLES(A) ZORVAN_WHOLES(B)
+            ZORVAN_WHOLES(C) ZORVAN_WHOLES(D) ZORVAN_WHOLES(E) ZORVAN_WHOLES(F)
+#undef ZORVAN_WHOLES
+#undef ZORVAN_WHOLE
         }
     }
 
