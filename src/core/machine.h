@@ -96,7 +96,8 @@ public:
         return done;
     }
     // The same for a stop condition that only instruction boundaries can make
-    // true: stop() is asked only after a cycle that completes an instruction.
+    // true: stop() is asked only after a cycle that completes an instruction,
+    // or one in which the processor waits halted.
     // Nothing else sees the cycles inside a quiet instruction then, so an
     // instruction that moves no I/O byte runs whole, and its cycles leave the
     // state that its last bus cycle leaves.
@@ -108,7 +109,7 @@ public:
             if (!Quiet()) {
                 BusCycle();
                 ++done;
-                if (CPU.StepIndex == -1 && stop()) break;
+                if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) break;
                 continue;
             }
             const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
@@ -207,7 +208,7 @@ private:
                 cycle:
                 const bool io = QuietCycle();
                 ++n;
-                if (CPU.StepIndex == -1 && stop()) { done = n; return true; }
+                if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) { done = n; return true; }
                 if (io || n >= maxCycles) { done = n; return false; }
                 continue;
             }

@@ -143,6 +143,24 @@ TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
     EXPECT_TRUE(Full.Terminal.ScreenContains("1000"));
 }
 
+// A halted processor never completes its HLT, yet a stop that looks for the
+// halt is asked, quiet or not.
+TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
+{
+    static const uint8_t program[] = {0x3E, 0x01, 0x76};   // MVI A,1; HLT
+    for (bool quiet : {true, false}) {
+        CMachine m;
+        std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+        m.CPU.PC = 0x2000;
+        m.ShadowMemory.PortOff = 1;
+        if (!quiet) m.Timer.Counting = 1;
+        ASSERT_EQ(m.Quiet(), quiet);
+        const uint64_t n = m.RunToBoundaries(1000, [&] { return m.CPU.HALT != 0; });
+        EXPECT_EQ(n, 4u) << "quiet " << quiet;   // MVI, then the fetch of HLT and its first halted cycle
+        EXPECT_EQ(m.CPU.A, 1);
+    }
+}
+
 TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)
 {
     if (ReadFile(RomPath()).size() != 2048) GTEST_SKIP() << "no monitor image";
