@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/machine.h"
+#include "plain_8080.h"
 #include "run/cpm_host.h"
 
 namespace {
@@ -22,6 +24,26 @@ std::vector<uint8_t> ReadProgram(const std::string& name)
 {
     std::ifstream f(SharedDir() + "/cpu-tests/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void Rates(benchmark::State& state, uint64_t cycles, uint64_t instructions)
+{
+    using benchmark::Counter;
+    state.counters["bus_cycles/s"] = Counter(double(cycles), Counter::kIsRate);
+    state.counters["instructions/s"] = Counter(double(instructions), Counter::kIsRate);
+    // seconds per bus cycle: "7.3n" is 7.3 ns
+    state.counters["host_s/bus_cycle"] = Counter(double(cycles), Counter::kIsRate | Counter::kInvert);
+}
+
+// What the machine prints for a program, for the reference to agree with.
+std::string MachineOutput(const std::vector<uint8_t>& program)
+{
+    CMachine m;
+    CCpmHost host(m);
+    host.Prepare(program);
+    std::string out;
+    host.Run(UINT64_MAX, [&](char c) { out += c; });
+    return out;
 }
 
 // One whole run of a CP/M exerciser per iteration.
@@ -44,11 +66,35 @@ void Exerciser(benchmark::State& state, const char* name)
         instructions += r.Instructions;
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bus_cycles/s"] = benchmark::Counter(double(cycles), benchmark::Counter::kIsRate);
-    state.counters["instructions/s"] = benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+    Rates(state, cycles, instructions);
 }
 BENCHMARK_CAPTURE(Exerciser, CPUTEST, "CPUTEST.COM")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(Exerciser, 8080PRE, "8080PRE.COM")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Exerciser, TST8080, "TST8080.COM")->Unit(benchmark::kMicrosecond);
+
+// The same programs on the plain instruction interpreter: the reference row.
+void PlainInterpreter(benchmark::State& state, const char* name)
+{
+    const auto program = ReadProgram(name);
+    if (program.empty()) {
+        state.SkipWithError("the 8080 exercisers are not at ../shared/cpu-tests");
+        return;
+    }
+    const std::string expected = MachineOutput(program);
+    auto cpu = std::make_unique<CPlain8080>();
+    uint64_t cycles = 0, instructions = 0;
+    for (auto _ : state) {
+        cpu->Prepare(program);
+        const std::string out = cpu->Run();
+        if (out != expected) state.SkipWithError("the interpreter's output differs from the machine's");
+        cycles += cpu->Cycles;
+        instructions += cpu->Instructions;
+    }
+    Rates(state, cycles, instructions);
+}
+BENCHMARK_CAPTURE(PlainInterpreter, CPUTEST, "CPUTEST.COM")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_CAPTURE(PlainInterpreter, 8080PRE, "8080PRE.COM")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlainInterpreter, TST8080, "TST8080.COM")->Unit(benchmark::kMicrosecond);
 
 void LoadBatchProgram(CMachine& m);
 

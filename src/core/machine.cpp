@@ -19,7 +19,7 @@ const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
 uint64_t CMachine::RunBusCycles(int n)
 {
     Debug.StopPending = false;
-    return n > 0 ? RunWhile(uint64_t(n), [] { return false; }) : 0;
+    return n > 0 ? RunToBoundaries(uint64_t(n), [] { return false; }) : 0;
 }
 
 void CMachine::PanelRefresh()

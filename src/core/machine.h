@@ -17,6 +17,16 @@
 #include "terminal/keyboard.h"
 #include "terminal/terminal.h"
 
+// An opcode that a quiet run may take as one whole instruction: one that
+// moves no I/O byte, does not wait in a halt and is no unknown code.
+constexpr bool RunsWhole(uint8_t op)
+{
+    for (const MicroStep& s : Microprogram[op])
+        if (s.Type == step::In || s.Type == step::Out || s.Type == step::Hlt || s.Type == step::NoInstruction)
+            return false;
+    return true;
+}
+
 // The whole ZORVAN: the bus record and one of each unit, wired together.
 // Members are built in the order the machine powers up.
 class CMachine {
@@ -90,6 +100,32 @@ public:
         }
         return done;
     }
+    // The same for a stop condition that only instruction boundaries can make
+    // true: stop() is asked only after a cycle that completes an instruction,
+    // or one in which the processor waits halted.
+    // Nothing else sees the cycles inside a quiet instruction then, so an
+    // instruction that moves no I/O byte runs whole, and its cycles leave the
+    // state that its last bus cycle leaves.
+    template <class TStop>
+    uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
+    {
+        if (Debug.Armed) [[unlikely]]
+            return RunDebugged(maxCycles, [&] { return (CPU.StepIndex == -1 || CPU.HALT) && stop(); });
+        uint64_t done = 0;
+        while (done < maxCycles) {
+            if (!Quiet()) {
+                BusCycle();
+                ++done;
+                if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) break;
+                continue;
+            }
+            const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
+                                     ? QuietRun<false>(done, maxCycles, stop)
+                                     : QuietRun<true>(done, maxCycles, stop);
+            if (stopped) break;
+        }
+        return done;
+    }
     uint64_t RunBusCycles(int n);
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
@@ -155,6 +191,177 @@ private:
         CCPU::BeginStep<Op, Idx>(m.CPU, m.Bus);
         m.DeviceStages<true>();
         m.CPU.EndStep<Op, Idx, true>(m.Bus);
+    }
+    // Quiet cycles until an I/O transfer, a stop or maxCycles; true on a stop.
+    // Overlay: the ROM and shadow memory answer below 0C00h (the map cannot
+    // change without an I/O transfer or a window).
+    template <bool Overlay, class TStop> [[gnu::noinline]] bool QuietRun(uint64_t& done, uint64_t maxCycles, TStop& stop)
+    {
+        // Threaded dispatch: every opcode's whole instruction is inline at its
+        // own label and jumps straight to the next one's, so the stop condition
+        // sees the state the instruction just left and each jump is predicted
+        // on its own. An opcode that cannot run whole, a start inside an
+        // instruction, or fewer cycles left than an instruction may take go
+        // through the bus cycle.
+#define ZORVAN_LABEL(h, l) &&whole_##h##l,
+#define ZORVAN_LABELS(h)                                                                              \
+        ZORVAN_LABEL(h, 0) ZORVAN_LABEL(h, 1) ZORVAN_LABEL(h, 2) ZORVAN_LABEL(h, 3) ZORVAN_LABEL(h, 4) \
+        ZORVAN_LABEL(h, 5) ZORVAN_LABEL(h, 6) ZORVAN_LABEL(h, 7) ZORVAN_LABEL(h, 8) ZORVAN_LABEL(h, 9) \
+        ZORVAN_LABEL(h, A) ZORVAN_LABEL(h, B) ZORVAN_LABEL(h, C) ZORVAN_LABEL(h, D) ZORVAN_LABEL(h, E) \
+        ZORVAN_LABEL(h, F)
+        static const void* const kWhole[256] = {
+            ZORVAN_LABELS(0) ZORVAN_LABELS(1) ZORVAN_LABELS(2) ZORVAN_LABELS(3) ZORVAN_LABELS(4) ZORVAN_LABELS(5)
+            ZORVAN_LABELS(6) ZORVAN_LABELS(7) ZORVAN_LABELS(8) ZORVAN_LABELS(9) ZORVAN_LABELS(A) ZORVAN_LABELS(B)
+            ZORVAN_LABELS(C) ZORVAN_LABELS(D) ZORVAN_LABELS(E) ZORVAN_LABELS(F)
+        };
+#undef ZORVAN_LABELS
+#undef ZORVAN_LABEL
+        uint64_t n = done;
+        const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
+        const auto next = [&] {
+            const uint16_t pc = CPU.PC;
+            return kWhole[Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc]];
+        };
+        for (;;) {
+            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) goto *next();
+            {
+                cycle:
+                const bool io = QuietCycle();
+                ++n;
+                if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) { done = n; return true; }
+                if (io || n >= maxCycles) { done = n; return false; }
+                continue;
+            }
+#define ZORVAN_WHOLE(h, l)                                                       \
+            whole_##h##l:                                                        \
+            if constexpr (RunsWhole(0x##h##l)) {                                 \
+                n += WholeInstruction<0x##h##l, Overlay>(*this);                 \
+                if (stop()) { done = n; return true; }                           \
+                if (n <= wholeLimit) goto *next();                               \
+                continue;                                                        \
+            }                                                                    \
+            goto cycle;
+#define ZORVAN_WHOLES(h)                                                                             \
+            ZORVAN_WHOLE(h, 0) ZORVAN_WHOLE(h, 1) ZORVAN_WHOLE(h, 2) ZORVAN_WHOLE(h, 3) ZORVAN_WHOLE(h, 4) \
+            ZORVAN_WHOLE(h, 5) ZORVAN_WHOLE(h, 6) ZORVAN_WHOLE(h, 7) ZORVAN_WHOLE(h, 8) ZORVAN_WHOLE(h, 9) \
+            ZORVAN_WHOLE(h, A) ZORVAN_WHOLE(h, B) ZORVAN_WHOLE(h, C) ZORVAN_WHOLE(h, D) ZORVAN_WHOLE(h, E) \
+            ZORVAN_WHOLE(h, F)
+            ZORVAN_WHOLES(0) ZORVAN_WHOLES(1) ZORVAN_WHOLES(2) ZORVAN_WHOLES(3) ZORVAN_WHOLES(4) ZORVAN_WHOLES(5)
+            ZORVAN_WHOLES(6) ZORVAN_WHOLES(7) ZORVAN_WHOLES(8) ZORVAN_WHOLES(9) ZORVAN_WHOLES(A) ZORVAN_WHOLES(B)
+            ZORVAN_WHOLES(C) ZORVAN_WHOLES(D) ZORVAN_WHOLES(E) ZORVAN_WHOLES(F)
+#undef ZORVAN_WHOLES
+#undef ZORVAN_WHOLE
+        }
+    }
+
+    // A whole instruction in the quiet state. The bus cycles inside it stay in
+    // locals; what the last one leaves on the bus and in the processor is written once.
+    static constexpr uint64_t MaxInstructionCycles = 5;
+    struct TLastCycle {
+        uint16_t Address = 0xFFFF;
+        uint8_t Data = 0xFF;
+        bool Served = false;        // by the ROM and shadow memory
+    };
+    template <bool Overlay> [[gnu::always_inline]] uint8_t WholeRead(uint16_t a, TLastCycle& last)
+    {
+        last.Address = a;
+        if constexpr (Overlay) {
+            last.Served = a < CShadowMemory::End;
+            if (last.Served) return last.Data = ShadowMemory.Cells[a];
+        }
+        return last.Data = Memory.Ram[a];
+    }
+    template <bool Overlay> [[gnu::always_inline]] void WholeWrite(uint16_t a, uint8_t v, TLastCycle& last)
+    {
+        last.Address = a;
+        last.Data = v;
+        if constexpr (Overlay) {
+            last.Served = a < CShadowMemory::End;
+            if (last.Served) {
+                if (a >= CShadowMemory::RomSize) ShadowMemory.Cells[a] = v;
+                return;
+            }
+        }
+        Memory.Ram[a] = v;
+    }
+    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m)
+    {
+        CCPU& c = m.CPU;
+        TLastCycle last;
+        m.WholeRead<Overlay>(c.PC, last);
+        c.DataBuf = Op; c.CR = Op; ++c.PC;
+        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1, -1>(last);
+    }
+    // Step Idx of opcode Op; the cycles so far, and the last step, the last step
+    // with a bus cycle and the last step that set the operand references (-1: the fetch).
+    template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last)
+    {
+        constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
+        if constexpr (Idx >= 6 || s.Type == step::End) {
+            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle, LastRef>(last);
+        } else {
+            CCPU& c = CPU;
+            if constexpr (s.Internal == 1) {
+                if constexpr (s.Type == step::Condition) {
+                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                } else if constexpr (s.Type == step::Restart) {
+                    c.PC = s.Dst;
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                } else {
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, Idx>(last);
+                }
+            } else {
+                if constexpr (IsAddressCode(s.Src)) {
+                    c.DataBuf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.DataBuf, Bus);
+                } else if constexpr (IsAddressCode(s.Dst)) {
+                    c.Exec<s.Type>(c.DataBuf, c.Operand<s.Src>(Bus), Bus);
+                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), c.DataBuf, last);   // a push writes at the new SP
+                } else {
+                    last = TLastCycle{};
+                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                }
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx, Idx>(last);
+            }
+        }
+    }
+    template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
+    {
+        constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
+        constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
+        constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
+        constexpr MicroStep lr = LastRef < 0 ? fetch : Microprogram[Op][LastRef < 0 ? 0 : LastRef];
+        constexpr bool read = IsAddressCode(lc.Src), write = IsAddressCode(lc.Dst);
+        CCPU& c = CPU;
+        c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
+        c.StepIndex = -1;
+        c.CycleDone = 1;
+        c.HALT = 0;
+        c.M1 = LastCycle < 0;
+        c.STACK = lc.Type == step::Push || lc.Type == step::Pop;
+        ++c.Instructions;
+        if constexpr (IsAddressCode(lr.Src) || LastRef < 0) {          // a read: into dst from the data buffer
+            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.DataBuf;
+        } else if constexpr (IsAddressCode(lr.Dst)) {                  // a write: from src through the buffer
+            c.SrcRef = &c.Operand<lr.Src>(Bus); c.DstRef = &c.DataBuf;
+        } else {
+            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.Operand<lr.Src>(Bus);
+        }
+        constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
+        constexpr uint8_t space = read || write ? bus::Memory : bus::None;
+        c.BusDir = dir; c.BusSpace = space;
+        Bus.Address = last.Address;
+        Bus.Data = last.Data;
+        const bool served = Overlay && last.Served;
+        Bus.ReqDir = Bus.Dir = served ? bus::None : dir;
+        Bus.ReqSpace = Bus.Space = served ? bus::None : space;
+        Run.CycleCount += Cycles;
+        if (Terminal.BusyCount > 0) Terminal.BusyCount = Terminal.BusyCount > Cycles ? Terminal.BusyCount - Cycles : 0;
+        return Cycles;
     }
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)

@@ -50,11 +50,39 @@ protected:
                 return quiet;
             }
         }
+        ExpectSameMemoryAndScreen();
+        return quiet;
+    }
+
+    // The same with Fast running to instruction boundaries, one instruction a
+    // call where it can; Full follows cycle by cycle. Returns the instructions
+    // that ran whole (stop asked once, after more than one cycle).
+    uint64_t RunComparedByInstruction(uint64_t cycles)
+    {
+        uint64_t whole = 0;
+        for (uint64_t done = 0; done < cycles;) {
+            int asked = 0;
+            const uint64_t n = Fast.RunToBoundaries(cycles - done, [&] { ++asked; return true; });
+            if (asked == 1 && n > 1) ++whole;
+            for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
+            done += n;
+            if (!(TState::Of(Fast) == TState::Of(Full))) {
+                ADD_FAILURE() << "machines part at cycle " << done << ", PC " << std::hex << Full.CPU.PC;
+                return whole;
+            }
+            EXPECT_EQ(Fast.Run.CycleCount, Full.Run.CycleCount);
+            EXPECT_EQ(Fast.CPU.Instructions, Full.CPU.Instructions);
+        }
+        ExpectSameMemoryAndScreen();
+        return whole;
+    }
+
+    void ExpectSameMemoryAndScreen()
+    {
         EXPECT_EQ(Fast.Memory.Ram, Full.Memory.Ram);
         EXPECT_EQ(Fast.ShadowMemory.Cells, Full.ShadowMemory.Cells);
         EXPECT_EQ(Fast.Terminal.ScreenUtf8(), Full.Terminal.ScreenUtf8());
         EXPECT_EQ(Fast.Panel.Message.Text(), Full.Panel.Message.Text());
-        return quiet;
     }
 };
 
@@ -65,6 +93,47 @@ TEST_F(QuietPath, ExerciserRunsAlikeAndMostlyQuiet)
     Both([&](CMachine& m) { CCpmHost(m).Prepare(program); });
     const uint64_t quiet = RunCompared(1300);
     EXPECT_GT(quiet, 1000u);
+}
+
+// Whole instructions: every opcode of the exerciser, plain memory (CP/M) and
+// then the monitor with its ROM and shadow memory at 0000h, typing a command.
+TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
+{
+    const auto program = ReadFile(Shared() + "/cpu-tests/TST8080.COM");
+    if (program.empty()) GTEST_SKIP() << "the 8080 exercisers are not at " << Shared();
+    Both([&](CMachine& m) { CCpmHost(m).Prepare(program); });
+    EXPECT_GT(RunComparedByInstruction(1352), 400u);
+
+    if (ReadFile(RomPath()).size() != 2048) GTEST_SKIP() << "no monitor image";
+    Both([](CMachine& m) {
+        m.ShadowMemory.PortOff = 0;
+        m.CPU.Reset();
+        m.CPU.PC = 0x1000;
+    });
+    EXPECT_GT(RunComparedByInstruction(150000), 10000u);
+    for (char c : std::string("D 1000\r")) {
+        Both([&](CMachine& m) { m.Keyboard.PutKey(uint8_t(c)); });
+        RunComparedByInstruction(20000);
+    }
+    EXPECT_TRUE(Full.Terminal.ScreenContains("1000"));
+}
+
+// A halted processor never completes its HLT, yet a stop that looks for the
+// halt is asked, quiet or not.
+TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
+{
+    static const uint8_t program[] = {0x3E, 0x01, 0x76};   // MVI A,1; HLT
+    for (bool quiet : {true, false}) {
+        CMachine m;
+        std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+        m.CPU.PC = 0x2000;
+        m.ShadowMemory.PortOff = 1;
+        if (!quiet) m.Timer.Counting = 1;
+        ASSERT_EQ(m.Quiet(), quiet);
+        const uint64_t n = m.RunToBoundaries(1000, [&] { return m.CPU.HALT != 0; });
+        EXPECT_EQ(n, 4u) << "quiet " << quiet;   // MVI, then the fetch of HLT and its first halted cycle
+        EXPECT_EQ(m.CPU.A, 1);
+    }
 }
 
 TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)
