@@ -1,0 +1,49 @@
+#pragma once
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "core/machine.h"
+#include "ui/forms.h"
+#include "ui/machine_form.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QToolButton;
+
+// The memory dump window: 11 rows of 8 bytes of main memory or the ROM image and shadow memory.
+class TDumpForm : public TMachineForm {
+    Q_OBJECT
+public:
+    TDumpForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+
+    static constexpr int Rows = 11;
+    static constexpr int MaxRow = 8181;      // the last view ends at FFFFh
+
+    // all = false rewrites only the cells whose byte changed.
+    void FillCells(bool all);
+    void FillAddresses();
+    // The byte the view shows at an address; reading has no side effects.
+    uint8_t ViewByte(uint16_t address) const;
+
+    QScrollBar* DumpBar;
+    QLabel* AddrGrid;
+    QPushButton* HexButton;
+    QPushButton* DecButton;
+    QToolButton* SMButton;
+    QTableWidget* DumpGrid;
+
+    bool HexMode = true;
+    std::array<uint8_t, Rows * 8> ShownBytes{};
+
+    void DumpBarChange();
+    void HexButtonClick();
+    void DecButtonClick();
+    void SMButtonClick();
+
+private:
+    CMachine& M;
+    QString ByteCell(uint8_t value) const;
+};

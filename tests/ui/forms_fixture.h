@@ -1,0 +1,123 @@
+#pragma once
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "core/machine.h"
+#include "ui/cpu_state_form.h"
+#include "ui/pku_form.h"
+#include "ui/app.h"
+#include "ui/dump_form.h"
+#include "ui/forms.h"
+#include "ui/main_form.h"
+
+inline std::string SourceData() { return std::string(ZORVAN_SOURCE_DIR) + "/bin"; }
+
+// A whole set of windows around a fresh machine with the monitor ROM. The
+// loop's timers are stopped: the test runs the bus cycles itself.
+class FormsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CMachine> M;
+    TForms Forms;
+    TPKUForm* P = nullptr;
+    // The data folder the windows are made with; a test may change it before SetUp.
+    std::string DataFolder = SourceData();
+
+    void SetUp() override
+    {
+        M = std::make_unique<CMachine>(SourceData() + "/ZORVAN.rom");
+        Forms.DataFolder = DataFolder;
+        CreateForms(*M, Forms);
+        Forms.MainForm->CPUTimer->stop();
+        Forms.MainForm->SCTimer->stop();
+        Forms.MainForm->IdleTimer->stop();
+        P = Forms.PKUForm;
+        ASSERT_TRUE(P->isVisible());
+    }
+    void TearDown() override { DestroyForms(Forms); }
+
+    using S = CPanel::TSwitch;
+    using L = CPanel::TLamp;
+
+    // The operator's hand on the panel.
+    void Click(S s) { QTest::mouseClick(P->Switch(s), Qt::LeftButton); }
+    void Press(S s) { QTest::mousePress(P->Switch(s), Qt::LeftButton); }
+    void Release(S s) { QTest::mouseRelease(P->Switch(s), Qt::LeftButton); }
+    void Push(S s) { Press(s); Release(s); }
+    void SetTo(S s, bool down)
+    {
+        if (M->Panel.IsDown(s) != down) Click(s);
+        ASSERT_EQ(M->Panel.IsDown(s), down);
+    }
+    void SetAddress(uint16_t v)
+    {
+        for (int i = 0; i < 16; ++i) SetTo(CPanel::SBA(i), (v >> i) & 1);
+        ASSERT_EQ(M->Panel.AddressSwitches(), v);
+    }
+    void SetData(uint8_t v)
+    {
+        for (int i = 0; i < 8; ++i) SetTo(CPanel::SBD(i), (v >> i) & 1);
+        ASSERT_EQ(M->Panel.DataSwitches(), v);
+    }
+
+    // Bus cycles, then the refresh that ends every call of the loop.
+    void Run(int n)
+    {
+        M->RunBusCycles(n);
+        CMachineHooks::Call(M->Hooks.RefreshWindows);
+    }
+
+    // What the lamps show, read from the painted face.
+    QColor Painted(L lamp) const
+    {
+        const QRect r = TPKUFace::LampRect(lamp);
+        return P->Face->grab(r).toImage().pixelColor(r.width() / 2, r.height() / 2);
+    }
+    bool Lit(L lamp) const
+    {
+        const QColor c = Painted(lamp);
+        EXPECT_TRUE(c == TPKUForm::LitColor || c == TPKUForm::DarkColor) << "lamp " << int(lamp) << " unpainted";
+        return c == TPKUForm::LitColor;
+    }
+    unsigned DataLamps() const
+    {
+        unsigned v = 0;
+        for (int i = 0; i < 8; ++i) v |= unsigned(Lit(CPanel::LD(i))) << i;
+        return v;
+    }
+    unsigned AddressLamps() const
+    {
+        unsigned v = 0;
+        for (int i = 0; i < 16; ++i) v |= unsigned(Lit(CPanel::LA(i))) << i;
+        return v;
+    }
+    std::string MessageText() const { return P->Message->text().toStdString(); }
+
+    // A loop at 2000h that stores 5Ah at 3000h, started from the panel with JMP 2000h.
+    static constexpr uint8_t Loop[] = {0x3E, 0x5A, 0x32, 0x00, 0x30, 0xC3, 0x00, 0x20};
+    void StartLoop()
+    {
+        for (size_t i = 0; i < sizeof Loop; ++i) M->Memory.Ram[0x2000 + i] = Loop[i];
+        SetData(0xC3);
+        SetAddress(0x2000);
+        Push(CPanel::SBB2);
+        Run(200);
+        ASSERT_EQ(M->Memory.Peek(0x3000), 0x5A);
+        ASSERT_GE(M->CPU.PC, 0x2000);
+        ASSERT_LE(M->CPU.PC, 0x2008);
+    }
+};
+
+inline QImage PictureFile(const char* name)
+{
+    QImage img;
+    img.load(QString::fromStdString(SourceData() + "/" + name), "BMP");
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+inline QImage Rgb(const QPixmap& pm) { return pm.toImage().convertToFormat(QImage::Format_RGB32); }
