@@ -24,7 +24,7 @@ void CMachine::RunBusCycles(int n)
 void CMachine::PanelRefresh()
 {
     Panel.UpdateLamps();
-    CMachineHooks::Call(Hooks.ShowState);
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.RefreshRequested = false;
 }
 
@@ -34,7 +34,7 @@ void CMachine::RunCycles(bool slowSpeed)
     Run.LoopFree = false;
     if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
     Run.StepRequest = false;
-    CMachineHooks::Call(Hooks.RefreshWindows);
+    CMachineHooks::Call(Hooks.CyclesRun);
     Run.LoopFree = true;
 }
 
@@ -43,8 +43,8 @@ void CMachine::ProcessorReset()
     CPU.Reset();
     IntController.Reset();
     Timer.Reset();
-    if (!Hooks.ClearKeyboardBufferChecked || Hooks.ClearKeyboardBufferChecked()) Keyboard.ClearKeyBuffer();
-    CMachineHooks::Call(Hooks.ShowState);
+    if (Keyboard.ClearOnReset) Keyboard.ClearKeyBuffer();
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.UpdateLamps();
 }
 
@@ -57,6 +57,6 @@ void CMachine::RestartUnits()
     ShadowMemory.LoadRom();
     CPU.Reset();
     Timer.Reset();
-    CMachineHooks::Call(Hooks.ShowState);
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.UpdateLamps();
 }

@@ -7,27 +7,27 @@
 
 #include "ui/pictures.h"
 
-TAboutForm::TAboutForm(CMachine&, TForms&, QWidget* parent)
+TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint)
 {
     setWindowTitle(QStringLiteral("О программе \"Эмулятор Зорван\" "));
     setModal(false);
     setFixedSize(405, 307);
-    Image1 = new QLabel(this);
-    Image1->setGeometry(0, 0, 405, 307);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(AboutPicture());
-    Image1->installEventFilter(this);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setGeometry(347, 278, 54, 25);
-    Button1->setCursor(Qt::PointingHandCursor);
-    connect(Button1, &QPushButton::clicked, this, &QWidget::hide);
+    Picture = new QLabel(this);
+    Picture->setGeometry(0, 0, 405, 307);
+    Picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture->setPixmap(AboutPicture());
+    Picture->installEventFilter(this);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(347, 278, 54, 25);
+    OKButton->setCursor(Qt::PointingHandCursor);
+    connect(OKButton, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Image1) {
+    if (watched == Picture) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             Dragging = true;

@@ -2,8 +2,6 @@
 #include <QDialog>
 #include <QPoint>
 
-#include "core/machine.h"
-#include "ui/forms.h"
 
 class QLabel;
 class QPushButton;
@@ -12,10 +10,10 @@ class QPushButton;
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
-    TAboutForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    explicit TAboutForm(QWidget* parent = nullptr);
 
-    QLabel* Image1;
-    QPushButton* Button1;
+    QLabel* Picture;
+    QPushButton* OKButton;
     bool Dragging = false;
     QPoint DragCursor;
 

@@ -9,7 +9,6 @@
 
 #include "core/hex.h"
 #include "ui/fonts.h"
-#include "ui/main_form.h"
 
 namespace {
 
@@ -78,8 +77,8 @@ QString TCPUStateForm::WordText(uint16_t value)
     return QString::fromStdString(HexWord(value)) + QLatin1Char(' ') + QString::number(unsigned(value));
 }
 
-TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : TMachineForm(forms, TKeys::Own, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), M(machine)
+TCPUStateForm::TCPUStateForm(const CCPU& cpu, const BusRecord& bus, QWidget* parent)
+    : TMachineForm(nullptr, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), CPU(cpu), Bus(bus)
 {
     setWindowTitle(QStringLiteral("Состояние микропроцессора"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -88,8 +87,8 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     ShownFlags.fill(-1);
 
     // Registers.
-    GroupBox1 = new QGroupBox(QStringLiteral(" Регистры "), this);
-    GroupBox1->setGeometry(2, 1, 144, 169);
+    RegistersBox = new QGroupBox(QStringLiteral(" Регистры "), this);
+    RegistersBox->setGeometry(2, 1, 144, 169);
     const QFont wordFont = FieldFont(64);
     struct TRow { const char* name; QLineEdit** edit; int field; };
     const TRow left[] = {{"A", &EditA, FA}, {"B", &EditB, FB}, {"C", &EditC, FC}, {"D", &EditD, FD},
@@ -98,21 +97,21 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
                           {"BC", &EditBC, FBC}, {"DE", &EditDE, FDE}, {"HL", &EditHL, FHL}};
     for (int r = 0; r < 7; ++r) {
         const int y = 15 + 15 * r;
-        Caption(GroupBox1, QString::fromUtf8(left[r].name), 3, y, 9, 15);
-        *left[r].edit = Fields[left[r].field] = Field(GroupBox1, wordFont, 12, y, 46);
-        Caption(GroupBox1, QString::fromUtf8(right[r].name), 59, y, 17, 15, Qt::AlignCenter);
-        *right[r].edit = Fields[right[r].field] = Field(GroupBox1, wordFont, 76, y, 64);
+        Caption(RegistersBox, QString::fromUtf8(left[r].name), 3, y, 9, 15);
+        *left[r].edit = Fields[left[r].field] = Field(RegistersBox, wordFont, 12, y, 46);
+        Caption(RegistersBox, QString::fromUtf8(right[r].name), 59, y, 17, 15, Qt::AlignCenter);
+        *right[r].edit = Fields[right[r].field] = Field(RegistersBox, wordFont, 76, y, 64);
     }
-    Line(GroupBox1, 4, 122, 136);
-    Caption(GroupBox1, QStringLiteral("Регистр"), 4, 126, 46, 14);
-    Caption(GroupBox1, QStringLiteral("флагов"), 4, 140, 46, 14);
+    Line(RegistersBox, 4, 122, 136);
+    Caption(RegistersBox, QStringLiteral("Регистр"), 4, 126, 46, 14);
+    Caption(RegistersBox, QStringLiteral("флагов"), 4, 140, 46, 14);
     const char* const flagNames[8] = {"S", "Z", ".", "AC", ".", "P", ".", "CY"};
     QLabel** boxes[8] = {&StaticSf, &StaticZf, &Static5f, &StaticACf, &Static3f, &StaticPf, &Static1f, &StaticCYf};
     const QFont small = SansFont(9);
     for (int i = 0; i < 8; ++i) {
         const int x = 52 + 11 * i;
-        Caption(GroupBox1, QString::fromUtf8(flagNames[i]), x - 2, 126, 15, 12, Qt::AlignCenter)->setFont(small);
-        auto* box = new QLabel(QStringLiteral("0"), GroupBox1);
+        Caption(RegistersBox, QString::fromUtf8(flagNames[i]), x - 2, 126, 15, 12, Qt::AlignCenter)->setFont(small);
+        auto* box = new QLabel(QStringLiteral("0"), RegistersBox);
         box->setGeometry(x, 139, 11, 15);
         box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         box->setAlignment(Qt::AlignCenter);
@@ -122,10 +121,10 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     }
 
     // Signals.
-    GroupBox2 = new QGroupBox(QStringLiteral(" Сигналы "), this);
-    GroupBox2->setGeometry(148, 1, 152, 169);
+    SignalsBox = new QGroupBox(QStringLiteral(" Сигналы "), this);
+    SignalsBox->setGeometry(148, 1, 152, 169);
     auto check = [this](const char* caption, int x, int y, const QColor& color) {
-        auto* c = new QCheckBox(QString::fromUtf8(caption), GroupBox2);
+        auto* c = new QCheckBox(QString::fromUtf8(caption), SignalsBox);
         c->setGeometry(x, y, 80, 14);
         c->setFocusPolicy(Qt::NoFocus);
         c->setFont(SansFont(10));
@@ -150,15 +149,15 @@ TCPUStateForm::TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent)
     for (QCheckBox* c : {CheckRESET, CheckINTRQ, CheckBUSRQ, CheckWAIT, CheckSTACK, CheckBUSAK, CheckINTE})
         c->setFixedWidth(82);
     for (QCheckBox* c : {CheckRD, CheckWR, CheckMEMRQ, CheckIORQ, CheckM1, CheckIFF, CheckHALT}) c->setFixedWidth(64);
-    Line(GroupBox2, 4, 110, 144);
+    Line(SignalsBox, 4, 110, 144);
     const QFont busFont = FieldFont(74);
-    Caption(GroupBox2, QStringLiteral("Шина адреса:"), 4, 118, 70, 15)->setFont(SansFont(10));
-    EditABus = Fields[FABus] = Field(GroupBox2, busFont, 74, 118, 74);
-    Caption(GroupBox2, QStringLiteral("Шина данных:"), 4, 140, 70, 15)->setFont(SansFont(10));
-    EditDBus = Fields[FDBus] = Field(GroupBox2, busFont, 74, 140, 74);
+    Caption(SignalsBox, QStringLiteral("Шина адреса:"), 4, 118, 70, 15)->setFont(SansFont(10));
+    EditABus = Fields[FABus] = Field(SignalsBox, busFont, 74, 118, 74);
+    Caption(SignalsBox, QStringLiteral("Шина данных:"), 4, 140, 70, 15)->setFont(SansFont(10));
+    EditDBus = Fields[FDBus] = Field(SignalsBox, busFont, 74, 140, 74);
 
     // Disabled, so nothing in them takes the focus; the captions stay legible.
-    for (QGroupBox* g : {GroupBox1, GroupBox2}) {
+    for (QGroupBox* g : {RegistersBox, SignalsBox}) {
         QPalette p = g->palette();
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(80, 80, 80));
         g->setPalette(p);
@@ -183,7 +182,7 @@ void TCPUStateForm::SetWord(int field, uint16_t value)
 void TCPUStateForm::ShowState()
 {
     if (!isVisible()) return;
-    const CCPU& c = M.CPU;
+    const CCPU& c = CPU;
     BC = uint16_t(c.B << 8 | c.C);
     DE = uint16_t(c.D << 8 | c.E);
     HL = uint16_t(c.H << 8 | c.L);
@@ -222,7 +221,7 @@ void TCPUStateForm::ShowState()
     CheckWR->setChecked(c.BusDir == bus::Write);
     CheckMEMRQ->setChecked(c.BusSpace == bus::Memory);
     CheckIORQ->setChecked(c.BusSpace == bus::IO);
-    SetWord(FABus, M.Bus.Address);
-    SetByte(FDBus, M.Bus.Data);
+    SetWord(FABus, Bus.Address);
+    SetByte(FDBus, Bus.Data);
 }
 

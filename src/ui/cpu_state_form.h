@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "ui/forms.h"
 #include "ui/machine_form.h"
 
 class QCheckBox;
@@ -16,7 +15,7 @@ class QLineEdit;
 class TCPUStateForm : public TMachineForm {
     Q_OBJECT
 public:
-    TCPUStateForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TCPUStateForm(const CCPU& cpu, const BusRecord& bus, QWidget* parent = nullptr);
 
     static constexpr int ClientWidth = 302;
     static constexpr int ClientHeight = 172;
@@ -28,8 +27,8 @@ public:
     static QString ByteText(uint8_t value);
     static QString WordText(uint16_t value);
 
-    QGroupBox* GroupBox1;   // " Регистры "
-    QGroupBox* GroupBox2;   // " Сигналы "
+    QGroupBox* RegistersBox;   // " Регистры "
+    QGroupBox* SignalsBox;     // " Сигналы "
     QLineEdit *EditA, *EditB, *EditC, *EditD, *EditE, *EditH, *EditL;
     QLineEdit *EditF, *EditCR, *EditPC, *EditSP, *EditBC, *EditDE, *EditHL;
     QLineEdit *EditABus, *EditDBus;
@@ -41,7 +40,8 @@ public:
     uint16_t BC = 0, DE = 0, HL = 0;
 
 private:
-    CMachine& M;
+    const CCPU& CPU;
+    const BusRecord& Bus;
 
     // Fields in their fill order, each with the value it shows (-1: none yet).
     enum { FieldCount = 16 };

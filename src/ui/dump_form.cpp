@@ -14,7 +14,6 @@
 #include "core/data_folder.h"
 #include "core/hex.h"
 #include "ui/fonts.h"
-#include "ui/main_form.h"
 
 namespace {
 
@@ -66,9 +65,10 @@ QPixmap DefaultShadowFace()
 
 }  // namespace
 
-TDumpForm::TDumpForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : TMachineForm(forms, TKeys::Own, parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
-      M(machine)
+TDumpForm::TDumpForm(const CMemory& memory, const CShadowMemory& shadow, const std::string& dataFolder,
+                     QWidget* parent)
+    : TMachineForm(nullptr, parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      Memory(memory), ShadowMemory(shadow), DataFolder(dataFolder)
 {
     setWindowTitle(QStringLiteral("Дамп памяти"));
     setFixedSize(199, 172);
@@ -115,7 +115,7 @@ TDumpForm::TDumpForm(CMachine& machine, TForms& forms, QWidget* parent)
     SMButton->setIconSize(QSize(81, 10));
     SMButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QPixmap off = DefaultShadowFace();
-    const std::string offPath = FindDataFile(Forms.DataFolder, "ShadowMemoryOff.zvb");
+    const std::string offPath = FindDataFile(DataFolder, "ShadowMemoryOff.zvb");
     if (QImage img; !offPath.empty() && img.load(QString::fromStdString(offPath), "BMP")) off = QPixmap::fromImage(img);
     SMButton->setIcon(off);
     connect(SMButton, &QToolButton::clicked, this, &TDumpForm::SMButtonClick);
@@ -160,8 +160,8 @@ QString TDumpForm::ByteCell(uint8_t value) const
 
 uint8_t TDumpForm::ViewByte(uint16_t address) const
 {
-    if (SMButton->isChecked() && address < CShadowMemory::End) return M.ShadowMemory.Peek(address);
-    return M.Memory.Peek(address);
+    if (SMButton->isChecked() && address < CShadowMemory::End) return ShadowMemory.Peek(address);
+    return Memory.Peek(address);
 }
 
 void TDumpForm::FillAddresses()
@@ -208,7 +208,7 @@ void TDumpForm::DecButtonClick()
 void TDumpForm::SMButtonClick()
 {
     // The cells follow at the next refresh.
-    const std::string path = FindDataFile(Forms.DataFolder, SMButton->isChecked() ? "ShadowMemoryOn.zvb" : "ShadowMemoryOff.zvb");
+    const std::string path = FindDataFile(DataFolder, SMButton->isChecked() ? "ShadowMemoryOn.zvb" : "ShadowMemoryOff.zvb");
     if (path.empty()) return;
     QImage img;
     if (img.load(QString::fromStdString(path), "BMP")) SMButton->setIcon(QPixmap::fromImage(img));

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "ui/forms.h"
 #include "ui/machine_form.h"
 
 class QLabel;
@@ -17,7 +16,8 @@ class QToolButton;
 class TDumpForm : public TMachineForm {
     Q_OBJECT
 public:
-    TDumpForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TDumpForm(const CMemory& memory, const CShadowMemory& shadow, const std::string& dataFolder,
+              QWidget* parent = nullptr);
 
     static constexpr int Rows = 11;
     static constexpr int MaxRow = 8181;      // the last view ends at FFFFh
@@ -36,6 +36,8 @@ public:
     QTableWidget* DumpGrid;
 
     bool HexMode = true;
+    // Where the shadow memory button's pictures are looked up, at each click.
+    std::string DataFolder;
     std::array<uint8_t, Rows * 8> ShownBytes{};
 
     void DumpBarChange();
@@ -44,6 +46,7 @@ public:
     void SMButtonClick();
 
 private:
-    CMachine& M;
+    const CMemory& Memory;
+    const CShadowMemory& ShadowMemory;
     QString ByteCell(uint8_t value) const;
 };

@@ -13,7 +13,6 @@
 #include "core/data_folder.h"
 #include "core/text.h"
 #include "ui/pictures.h"
-#include "ui/splash_form.h"
 
 const std::array<const char*, 5> THelpForm::PageNames = {"About", "Description", "Controls", "Requirements",
                                                          "Version"};
@@ -57,10 +56,10 @@ void SetCentredLines(QTextEdit* memo, const QStringList& lines)
 
 }  // namespace
 
-THelpForm::THelpForm(CMachine&, TForms& forms, QWidget* parent)
+THelpForm::THelpForm(const std::string& dataFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
-      Forms(forms)
+      DataFolder(dataFolder)
 {
     setWindowTitle(QStringLiteral(" Эмулятор ZORVAN"));
     setModal(false);
@@ -101,15 +100,15 @@ THelpForm::THelpForm(CMachine&, TForms& forms, QWidget* parent)
     image1->setGeometry(5, 385 - 132 - 6, 110, 132);
     image1->setPixmap(HelpPicture());
 
-    Memo1 = new QTextEdit(this);
-    Memo1->setGeometry(136, 36, 489, 385);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette light = Memo1->palette();
+    PageText = new QTextEdit(this);
+    PageText->setGeometry(136, 36, 489, 385);
+    PageText->setReadOnly(true);
+    PageText->setLineWrapMode(QTextEdit::WidgetWidth);
+    PageText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette light = PageText->palette();
     light.setColor(QPalette::Base, light.color(QPalette::Midlight));
-    Memo1->setPalette(light);
-    SetCentredLines(Memo1, {QString(), QStringLiteral("Эмулятор учебной микроЭВМ Зорван"),
+    PageText->setPalette(light);
+    SetCentredLines(PageText, {QString(), QStringLiteral("Эмулятор учебной микроЭВМ Зорван"),
                             QStringLiteral("ZORVAN Emulator v3.02"), QString(),
                             QStringLiteral("Процессор КР580ВМ80А (Intel 8080), системная шина,"),
                             QStringLiteral("видеотерминал ВТА, клавиатура, пульт ПКУ."), QString(),
@@ -129,12 +128,6 @@ THelpForm::THelpForm(CMachine&, TForms& forms, QWidget* parent)
         w->installEventFilter(this);
     }
     installEventFilter(this);
-
-    // The last window made: the splash window has done its work.
-    if (Forms.SplashForm) {
-        delete Forms.SplashForm;
-        Forms.SplashForm = nullptr;
-    }
 }
 
 int THelpForm::Highlighted() const { return HighlightedLabel; }
@@ -160,8 +153,8 @@ bool THelpForm::LoadPage(int i)
 {
     if (i < 0 || i >= 5) return false;
     const QString name = QString::fromUtf8(PageNames[i]) + QStringLiteral(".zvh");
-    const std::string found = FindDataFile(Forms.DataFolder, name.toStdString());
-    const QString folder = Forms.DataFolder.empty() ? QStringLiteral("bin") : QFile::decodeName(Forms.DataFolder.c_str());
+    const std::string found = FindDataFile(DataFolder, name.toStdString());
+    const QString folder = DataFolder.empty() ? QStringLiteral("bin") : QFile::decodeName(DataFolder.c_str());
     const QString shown = found.empty() ? folder + QLatin1Char('/') + name : QFile::decodeName(found.c_str());
     QString reason;
     if (found.empty()) {
@@ -172,7 +165,7 @@ bool THelpForm::LoadPage(int i)
             const QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError) {
                 const std::string text = Cp1251ToUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
-                SetCentredLines(Memo1, SplitLines(QString::fromStdString(text)));
+                SetCentredLines(PageText, SplitLines(QString::fromStdString(text)));
                 return true;
             }
         }

@@ -2,8 +2,7 @@
 #include <QDialog>
 #include <array>
 
-#include "core/machine.h"
-#include "ui/forms.h"
+#include <string>
 
 class QLabel;
 class QPlainTextEdit;
@@ -14,11 +13,11 @@ class QTextEdit;
 class THelpForm : public QDialog {
     Q_OBJECT
 public:
-    THelpForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    explicit THelpForm(const std::string& dataFolder, QWidget* parent = nullptr);
 
     QLabel* UpperLabel;
     std::array<QLabel*, 5> PageLabels{};   // Label1..Label5
-    QTextEdit* Memo1;
+    QTextEdit* PageText;
     QPushButton* CloseButton;
 
     static const std::array<const char*, 5> PageNames;
@@ -28,11 +27,12 @@ public:
     // Highlight label i (−1: none).
     void Highlight(int i);
     int Highlighted() const;
+    // Where the pages are read from, at each page chosen.
+    std::string DataFolder;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TForms& Forms;
     int HighlightedLabel = -1;
 };

@@ -15,8 +15,6 @@
 #include <cstdlib>
 
 #include "ui/fonts.h"
-#include "ui/main_form.h"
-#include "ui/terminal_form.h"
 
 const QColor TKeyboardForm::LampLit = QColor(255, 64, 64);
 const QColor TKeyboardForm::LampDark = QColor(96, 0, 0);
@@ -414,32 +412,30 @@ void TKeyboardLamp::paintEvent(QPaintEvent*)
 
 // ---- The window ----
 
-TKeyboardForm::TKeyboardForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint),
+TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent)
+    : TMachineForm(keys, parent, Qt::Window | Qt::FramelessWindowHint),
       Composer(machine.Keyboard, machine.Terminal, machine.Hooks),
-      M(machine)
+      M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Зорван - Клавиатура"));
     setFixedSize(ClientWidth, ClientHeight);
 
-    Panel1 = new TKeyboardPanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
+    Face = new TKeyboardPanel(this);
+    Face->setObjectName(QStringLiteral("Face"));
+    Face->setGeometry(0, 0, ClientWidth, ClientHeight);
 
     BuildLampStrip();
     BuildKeys();
     BuildPopupMenu();
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &TKeyboardForm::Timer1Timer);
+    RepeatTimer = new QTimer(this);
+    RepeatTimer->setInterval(100);
+    connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatTimerTimer);
 
-    Composer.SaveScreenshot = [this] {
-        if (Forms.TerminalForm) Forms.TerminalForm->SaveScreenshot();
-    };
+    Composer.SaveScreenshot = [this] { emit ScreenshotAsked(); };
     Composer.RepeatChanged = [this] {
-        if (Composer.RepeatRunning) Timer1->start();
-        else Timer1->stop();
+        if (Composer.RepeatRunning) RepeatTimer->start();
+        else RepeatTimer->stop();
     };
     InstallHooks();
     UpdateKeyboardLamps();
@@ -447,37 +443,37 @@ TKeyboardForm::TKeyboardForm(CMachine& machine, TForms& forms, QWidget* parent)
 
 TKeyboardForm::~TKeyboardForm()
 {
-    M.Hooks.KeyboardLamps = nullptr;
-    M.Hooks.KeyboardReset = nullptr;
-    M.Hooks.KeyboardKeys = nullptr;
+    M.Hooks.KeyboardLampsChanged = nullptr;
+    M.Hooks.KeyboardWasReset = nullptr;
+    M.Hooks.KeyboardKeysChanged = nullptr;
 }
 
 void TKeyboardForm::BuildLampStrip()
 {
-    StaticText1 = new TLampCaption(Panel1);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setGeometry(84, 18, 181, 21);
+    LampCaption = new TLampCaption(Face);
+    LampCaption->setObjectName(QStringLiteral("LampCaption"));
+    LampCaption->setGeometry(84, 18, 181, 21);
 
     struct TPlace { TKeyboardLamp** Lamp; const char* Name; int X; const char* Word; };
     const TPlace lamps[] = {{&LRus, "LRus", 90, "рус"}, {&LLat, "LLat", 114, "лат"}, {&LAr, "LAr", 146, "ар"},
                             {&LKr, "LKr", 170, "кр"},   {&LPd, "LPd", 194, "пд"},    {&LFf, "LFf", 226, "фф"},
                             {&LSv, "LSv", 250, "св"}};
     for (const TPlace& l : lamps) {
-        *l.Lamp = new TKeyboardLamp(Panel1);
+        *l.Lamp = new TKeyboardLamp(Face);
         (*l.Lamp)->setObjectName(QString::fromLatin1(l.Name));
         (*l.Lamp)->move(l.X, 39);
-        static_cast<TLampCaption*>(StaticText1)->AddWord(QString::fromUtf8(l.Word), *l.Lamp);
+        static_cast<TLampCaption*>(LampCaption)->AddWord(QString::fromUtf8(l.Word), *l.Lamp);
     }
 
-    Image1 = new TNamePlate(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(542, 6, 104, 12);
+    Nameplate = new TNamePlate(Face);
+    Nameplate->setObjectName(QStringLiteral("Nameplate"));
+    Nameplate->setGeometry(542, 6, 104, 12);
 }
 
 void TKeyboardForm::BuildKeys()
 {
     for (const TKey& key : KeyTable::All()) {
-        auto* b = new TKeyButton(key, *this, Panel1);
+        auto* b = new TKeyButton(key, *this, Face);
         const int n = key.Number;
         connect(b, &QAbstractButton::clicked, this, [this, n] { SpeedButtonClick(n); });
         Keys[n] = b;
@@ -486,18 +482,18 @@ void TKeyboardForm::BuildKeys()
 
 void TKeyboardForm::BuildPopupMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    N1 = PopupMenu1->addAction(ResetIcon(), QStringLiteral("Исходное состояние клавиатуры"));
-    N2 = PopupMenu1->addAction(HideIcon(), QStringLiteral("Скрыть клавиатуру"));
-    connect(N1, &QAction::triggered, this, &TKeyboardForm::N1Click);
-    connect(N2, &QAction::triggered, this, &TKeyboardForm::N2Click);
+    KeyboardMenu = new QMenu(this);
+    InitialStateAction = KeyboardMenu->addAction(ResetIcon(), QStringLiteral("Исходное состояние клавиатуры"));
+    HideKeyboardAction = KeyboardMenu->addAction(HideIcon(), QStringLiteral("Скрыть клавиатуру"));
+    connect(InitialStateAction, &QAction::triggered, this, &TKeyboardForm::InitialStateClick);
+    connect(HideKeyboardAction, &QAction::triggered, this, &TKeyboardForm::HideKeyboardClick);
 }
 
 void TKeyboardForm::InstallHooks()
 {
-    M.Hooks.KeyboardLamps = [this] { UpdateKeyboardLamps(); };
-    M.Hooks.KeyboardReset = [this] { ResetLook(); };
-    M.Hooks.KeyboardKeys = [this] { UpdateKeys(); };
+    M.Hooks.KeyboardLampsChanged = [this] { UpdateKeyboardLamps(); };
+    M.Hooks.KeyboardWasReset = [this] { ResetLook(); };
+    M.Hooks.KeyboardKeysChanged = [this] { UpdateKeys(); };
 }
 
 QWidget* TKeyboardForm::SpeedButton(int n) const
@@ -539,7 +535,7 @@ void TKeyboardForm::UpdateKeys()
 void TKeyboardForm::ResetLook()
 {
     Composer.Reset();
-    Timer1->stop();
+    RepeatTimer->stop();
     for (int n = 1; n <= KeyTable::Count; ++n) {
         Keys[n]->setDown(false);
         Keys[n]->update();
@@ -552,17 +548,17 @@ void TKeyboardForm::SpeedButtonClick(int n)
     Composer.Click(n);
 }
 
-void TKeyboardForm::Timer1Timer()
+void TKeyboardForm::RepeatTimerTimer()
 {
     Composer.Timer1Timer();
 }
 
-void TKeyboardForm::N1Click()
+void TKeyboardForm::InitialStateClick()
 {
     M.Keyboard.ResetKeyboard();
 }
 
-void TKeyboardForm::N2Click()
+void TKeyboardForm::HideKeyboardClick()
 {
     close();
 }
@@ -577,7 +573,7 @@ void TKeyboardForm::FormMouseDown(QMouseEvent* event)
 void TKeyboardForm::FormMouseMove(QMouseEvent* event)
 {
     if (!Drag.Follow(event->globalPosition().toPoint())) return;
-    QWidget* term = Forms.TerminalForm;
+    QWidget* term = SnapTarget;
     if (term && term->isVisible()) {
         const QRect t = term->frameGeometry();
         const QPoint under(t.left(), t.top() + t.height());
@@ -598,11 +594,9 @@ void TKeyboardForm::FormMouseUp(QMouseEvent*)
 
 void TKeyboardForm::SetBindingTicks(bool snapped)
 {
-    TMainForm* main = Forms.MainForm;
-    if (!main) return;
-    main->N41->setChecked(snapped);
+    UiState.SetBindKeyboard(snapped);
     // The processor state window is bound to this one: it loses its binding too.
-    if (!snapped) main->N30->setChecked(false);
+    if (!snapped) UiState.SetBindState(false);
 }
 
 void TKeyboardForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event); }
@@ -613,7 +607,7 @@ void TKeyboardForm::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu takes the button's release: the drag ends here.
     Drag.Stop();
-    PopupMenu1->popup(event->globalPos());
+    KeyboardMenu->popup(event->globalPos());
 }
 
 

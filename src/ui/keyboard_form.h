@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/machine.h"
-#include "ui/forms.h"
+#include "ui/ui_state.h"
 #include "ui/machine_form.h"
 #include "ui/window_drag.h"
 #include "terminal/key_composer.h"
@@ -35,7 +35,7 @@ private:
 class TKeyboardForm : public TMachineForm {
     Q_OBJECT
 public:
-    TKeyboardForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent = nullptr);
     ~TKeyboardForm() override;
 
     static constexpr int ClientWidth = 652;
@@ -44,8 +44,8 @@ public:
     static const QColor LampLit;
     static const QColor LampDark;
 
-    QWidget* Panel1;
-    QWidget* StaticText1;
+    QWidget* Face;
+    QWidget* LampCaption;
     TKeyboardLamp* LRus;
     TKeyboardLamp* LLat;
     TKeyboardLamp* LAr;
@@ -53,16 +53,18 @@ public:
     TKeyboardLamp* LPd;
     TKeyboardLamp* LFf;
     TKeyboardLamp* LSv;
-    QWidget* Image1;         // name plate
-    QMenu* PopupMenu1;
-    QAction* N1;             // "Исходное состояние клавиатуры"
-    QAction* N2;             // "Скрыть клавиатуру"
-    QTimer* Timer1;          // 100 ms auto-repeat
+    QWidget* Nameplate;         // name plate
+    QMenu* KeyboardMenu;
+    QAction* InitialStateAction;             // "Исходное состояние клавиатуры"
+    QAction* HideKeyboardAction;             // "Скрыть клавиатуру"
+    QTimer* RepeatTimer;          // 100 ms auto-repeat
 
     // The click logic and its state (composition flags, the repeated key).
     CKeyComposer Composer;
 
     TWindowDrag Drag;
+    // Dragged near the bottom left corner of this window (the terminal), the keyboard snaps under it.
+    QWidget* SnapTarget = nullptr;
 
     // SpeedButton<n>, 1..87; nullptr for any other n.
     QWidget* SpeedButton(int n) const;
@@ -76,13 +78,17 @@ public:
     void UpdateKeys();
 
     void SpeedButtonClick(int n);
-    void Timer1Timer();
-    void N1Click();
-    void N2Click();
+    void RepeatTimerTimer();
+    void InitialStateClick();
+    void HideKeyboardClick();
 
     void FormMouseDown(QMouseEvent* event);
     void FormMouseMove(QMouseEvent* event);
     void FormMouseUp(QMouseEvent* event);
+
+signals:
+    // The key composer asks for a copy of the terminal's screen to be saved.
+    void ScreenshotAsked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -92,6 +98,7 @@ protected:
 
 private:
     CMachine& M;
+    TUiState& UiState;
     std::array<TKeyButton*, KeyTable::Count + 1> Keys{};
     std::array<bool, KeyTable::Count + 1> ModelDown{};   // as last drawn
 

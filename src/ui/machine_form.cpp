@@ -3,12 +3,12 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
-#include "ui/forms.h"
-#include "ui/main_form.h"
+#include "ui/host_keyboard.h"
 
-TMachineForm::TMachineForm(TForms& forms, TKeys keys, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), Forms(forms), Keys(keys)
+TMachineForm::TMachineForm(THostKeyboard* keys, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), Keys(keys)
 {
 }
 
@@ -16,25 +16,25 @@ void TMachineForm::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     hide();
-    if (Forms.MainForm) Forms.MainForm->WindowClosed(this);
+    emit Closed();
 }
 
 void TMachineForm::hideEvent(QHideEvent* event)
 {
     // The toolkit may already have taken the activation away; the focus window is still this one.
     const bool hadKeyboard = isActiveWindow() || (windowHandle() && QGuiApplication::focusWindow() == windowHandle());
-    if (Keys == TKeys::ToMainForm && hadKeyboard && Forms.MainForm) Forms.MainForm->ReleaseHeldKeys();
+    if (Keys && hadKeyboard) Keys->ReleaseHeldKeys();
     QWidget::hideEvent(event);
 }
 
 void TMachineForm::keyPressEvent(QKeyEvent* event)
 {
-    if (Keys == TKeys::ToMainForm && Forms.MainForm) Forms.MainForm->FormKeyDown(event);
+    if (Keys) Keys->KeyDown(event);
     else QWidget::keyPressEvent(event);
 }
 
 void TMachineForm::keyReleaseEvent(QKeyEvent* event)
 {
-    if (Keys == TKeys::ToMainForm && Forms.MainForm) Forms.MainForm->FormKeyUp(event);
+    if (Keys) Keys->KeyUp(event);
     else QWidget::keyReleaseEvent(event);
 }

@@ -1,19 +1,23 @@
 #pragma once
 #include <QWidget>
 
-struct TForms;
+class THostKeyboard;
 
-// What the machine's windows share: closing one only hides it and takes its
-// tick off the main menu, and the terminal, panel and keyboard windows pass
-// their keys on to the main window's host keyboard handlers.
+// What the machine's windows share: closing one only hides it and says so
+// (its tick in the main menu follows), and the terminal, panel and keyboard
+// windows pass their keys on to the host keyboard.
 class TMachineForm : public QWidget {
+    Q_OBJECT
 public:
-    enum class TKeys { Own, ToMainForm };
-    TMachineForm(TForms& forms, TKeys keys, QWidget* parent, Qt::WindowFlags flags);
-    bool PassesKeys() const { return Keys == TKeys::ToMainForm; }
+    // keys: where the window's key events go; nullptr: the window keeps them.
+    TMachineForm(THostKeyboard* keys, QWidget* parent, Qt::WindowFlags flags);
+    bool PassesKeys() const { return Keys != nullptr; }
+
+signals:
+    // The user closed the window; it is hidden.
+    void Closed();
 
 protected:
-    TForms& Forms;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -21,5 +25,5 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    TKeys Keys;
+    THostKeyboard* Keys;
 };

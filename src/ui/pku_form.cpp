@@ -15,10 +15,7 @@
 
 #include "core/data_folder.h"
 #include "ui/fonts.h"
-#include "ui/main_form.h"
 #include "ui/menu_icons.h"
-#include "ui/setup_form.h"
-#include "ui/terminal_form.h"
 
 // The pictures of the face live in the forms library, a static one.
 static void InitPanelResources() { Q_INIT_RESOURCE(panel); }
@@ -325,8 +322,8 @@ void TPKUFace::mouseReleaseEvent(QMouseEvent*)
 
 // ---- Window ----
 
-TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint), M(machine)
+TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent)
+    : TMachineForm(keys, parent, Qt::Window | Qt::FramelessWindowHint), M(machine), UiState(state)
 {
     InitPanelResources();
     setWindowTitle(QStringLiteral("Зорван - Пульт контроля и управления (ПКУ)"));
@@ -358,24 +355,24 @@ TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
     Message->setAutoFillBackground(true);
     CursorTick(false);
 
-    PopupMenu1 = new QMenu(this);
-    N2 = PopupMenu1->addAction(MenuIcon("restart"), QStringLiteral("Исходное состояние ПКУ"));
-    N1 = PopupMenu1->addAction(MenuIcon("panel"), QStringLiteral("Скрыть ПКУ"));
-    PopupMenu1->addSeparator();
-    N4 = PopupMenu1->addAction(QStringLiteral("Циферные переключатели"));
-    N4->setCheckable(true);
-    for (QAction* a : {N2, N1}) a->setIconVisibleInMenu(true);
-    connect(N2, &QAction::triggered, this, &TPKUForm::N2Click);
-    connect(N1, &QAction::triggered, this, &TPKUForm::N1Click);
-    connect(N4, &QAction::triggered, this, &TPKUForm::N4Click);
-    PopupMenu2 = new QMenu(this);
-    N5 = PopupMenu2->addAction(MenuIcon("terminal"), QStringLiteral("Скрыть строку состояния"));
-    N5->setIconVisibleInMenu(true);
-    connect(N5, &QAction::triggered, this, &TPKUForm::N5Click);
+    FaceMenu = new QMenu(this);
+    InitialStateAction = FaceMenu->addAction(MenuIcon("restart"), QStringLiteral("Исходное состояние ПКУ"));
+    HidePanelAction = FaceMenu->addAction(MenuIcon("panel"), QStringLiteral("Скрыть ПКУ"));
+    FaceMenu->addSeparator();
+    DigitSwitchesAction = FaceMenu->addAction(QStringLiteral("Циферные переключатели"));
+    DigitSwitchesAction->setCheckable(true);
+    for (QAction* a : {InitialStateAction, HidePanelAction}) a->setIconVisibleInMenu(true);
+    connect(InitialStateAction, &QAction::triggered, this, &TPKUForm::InitialStateClick);
+    connect(HidePanelAction, &QAction::triggered, this, &TPKUForm::HidePanelClick);
+    connect(DigitSwitchesAction, &QAction::triggered, this, &TPKUForm::DigitSwitchesClick);
+    MessageMenu = new QMenu(this);
+    HideMessageAction = MessageMenu->addAction(MenuIcon("terminal"), QStringLiteral("Скрыть строку состояния"));
+    HideMessageAction->setIconVisibleInMenu(true);
+    connect(HideMessageAction, &QAction::triggered, this, &TPKUForm::HideMessageClick);
     for (QWidget* w : std::initializer_list<QWidget*>{MessagePanel, Message}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& at) { PopupMenu2->popup(w->mapToGlobal(at)); });
+                [this, w](const QPoint& at) { MessageMenu->popup(w->mapToGlobal(at)); });
     }
 
     RepeatTimer = new QTimer(this);
@@ -389,11 +386,6 @@ TPKUForm::TPKUForm(CMachine& machine, TForms& forms, QWidget* parent)
         if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
         else RepeatTimer->stop();
     };
-    if (Forms.TerminalForm) {
-        const QRect t = Forms.TerminalForm->frameGeometry();
-        move(t.left() + t.width(), t.top());
-        connect(Forms.TerminalForm, &TTerminalForm::CursorTick, this, &TPKUForm::CursorTick);
-    }
     MessageChanged();
     setFixedSize(ClientWidth, HeightWithoutMessage);
     PlainSwitches = true;
@@ -423,14 +415,14 @@ void TPKUForm::SyncSwitches()
 
 void TPKUForm::ShowMessageLine()
 {
-    const bool shown = Forms.MainForm && Forms.MainForm->N21->isChecked();
+    const bool shown = UiState.StatusLines();
     setFixedSize(ClientWidth, shown ? HeightWithMessage : HeightWithoutMessage);
 }
 
 void TPKUForm::LoadGlyphs(int pictureSet)
 {
-    const bool plain = pictureSet < 0 ? !N4->isChecked() : pictureSet == 0;
-    if (pictureSet >= 0) N4->setChecked(!plain);
+    const bool plain = pictureSet < 0 ? !DigitSwitchesAction->isChecked() : pictureSet == 0;
+    if (pictureSet >= 0) DigitSwitchesAction->setChecked(!plain);
     if (PlainSwitches != plain) {
         GlyphsStale = true;
         PlainSwitches = plain;
@@ -444,7 +436,7 @@ void TPKUForm::LoadGlyphs()
     GlyphsStale = false;
     const char* const* files = PlainSwitches ? PlainFiles : DigitFiles;
     for (int slot = 1; slot <= 6; ++slot) {
-        const std::string path = FindDataFile(Forms.DataFolder, files[slot]);
+        const std::string path = FindDataFile(UiState.DataFolder, files[slot]);
         if (path.empty()) continue;          // the slot keeps the picture it had
         QImage image;
         if (image.load(QString::fromStdString(path), "BMP") && image.width() >= 4) Glyphs[slot] = QPixmap::fromImage(image);
@@ -453,26 +445,24 @@ void TPKUForm::LoadGlyphs()
     for (S s : GlyphOrder()) Switches[s]->SetGlyph(Glyphs[SlotOf(s)]);
 }
 
-void TPKUForm::N2Click()
+void TPKUForm::InitialStateClick()
 {
     M.Panel.InitialState();
     SyncSwitches();
 }
 
-void TPKUForm::N1Click() { close(); }
+void TPKUForm::HidePanelClick() { close(); }
 
-void TPKUForm::N4Click()
+void TPKUForm::DigitSwitchesClick()
 {
     // The action has already reversed its tick.
-    if (Forms.SetupForm) Forms.SetupForm->ApplySettings();
-    else LoadGlyphs(-1);
+    UiState.AskApply();
 }
 
-void TPKUForm::N5Click()
+void TPKUForm::HideMessageClick()
 {
-    if (Forms.MainForm) Forms.MainForm->N21->setChecked(false);
-    if (Forms.SetupForm) Forms.SetupForm->ApplySettings();
-    else ShowMessageLine();
+    UiState.SetStatusLines(false);
+    UiState.AskApply();
 }
 
 void TPKUForm::RepeatTimerTimer() { M.Panel.RepeatTimerTimer(); }
@@ -500,17 +490,17 @@ void TPKUForm::DragStart(const QPoint& cursor)
 void TPKUForm::DragMove(const QPoint& cursor)
 {
     if (!Drag.Follow(cursor)) return;
-    QWidget* term = Forms.TerminalForm;
+    QWidget* term = SnapTarget;
     if (term && term->isVisible()) {
         const QRect t = term->frameGeometry();
         const QPoint rightEdge(t.left() + t.width(), t.top());
         if (Drag.Near(rightEdge)) {
             move(rightEdge);
-            if (Forms.MainForm) Forms.MainForm->N40->setChecked(true);
+            UiState.SetBindPanel(true);
             return;
         }
     }
-    if (Forms.MainForm) Forms.MainForm->N40->setChecked(false);
+    UiState.SetBindPanel(false);
     move(Drag.TopLeft);
 }
 
@@ -533,7 +523,7 @@ void TPKUForm::hideEvent(QHideEvent* event)
 
 void TPKUForm::contextMenuEvent(QContextMenuEvent* event)
 {
-    PopupMenu1->popup(event->globalPos());
+    FaceMenu->popup(event->globalPos());
 }
 
 void TPKUForm::mousePressEvent(QMouseEvent* event)

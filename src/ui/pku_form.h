@@ -7,7 +7,7 @@
 #include <array>
 
 #include "core/machine.h"
-#include "ui/forms.h"
+#include "ui/ui_state.h"
 #include "ui/machine_form.h"
 #include "ui/window_drag.h"
 
@@ -78,7 +78,7 @@ private:
 class TPKUForm : public TMachineForm {
     Q_OBJECT
 public:
-    TPKUForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent = nullptr);
     ~TPKUForm() override;
 
     static constexpr int ClientWidth = 371;
@@ -106,24 +106,25 @@ public:
     bool PlainSwitches = true;
     bool GlyphsStale = true;
 
-    QMenu* PopupMenu1;
-    QAction* N2;    // "Исходное состояние ПКУ"
-    QAction* N1;    // "Скрыть ПКУ"
-    QAction* N4;    // "Циферные переключатели"
-    QMenu* PopupMenu2;
-    QAction* N5;    // "Скрыть строку состояния"
+    QMenu* FaceMenu;
+    QAction* InitialStateAction;    // "Исходное состояние ПКУ"
+    QAction* HidePanelAction;    // "Скрыть ПКУ"
+    QAction* DigitSwitchesAction;    // "Циферные переключатели"
+    QMenu* MessageMenu;
+    QAction* HideMessageAction;    // "Скрыть строку состояния"
     QTimer* RepeatTimer;
 
-    void N2Click();
-    void N1Click();
-    void N4Click();
-    void N5Click();
+    void InitialStateClick();
+    void HidePanelClick();
+    void DigitSwitchesClick();
+    void HideMessageClick();
     void RepeatTimerTimer();
     void MessageChanged();
     // The message line's colour at each blink of the terminal's cursor.
     void CursorTick(bool shown);
 
-    // Dragging by the face; snaps to the terminal window's right edge.
+    // Dragging by the face; snaps to the right edge of this window (the terminal).
+    QWidget* SnapTarget = nullptr;
     void DragStart(const QPoint& cursor);
     void DragMove(const QPoint& cursor);
     void DragEnd() { Drag.Stop(); }
@@ -139,5 +140,6 @@ protected:
 
 private:
     CMachine& M;
+    TUiState& UiState;
     void SyncSwitches();
 };

@@ -11,11 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "ui/pku_form.h"
 #include "ui/fonts.h"
-#include "ui/main_form.h"
-#include "ui/keyboard_form.h"
-#include "ui/terminal_form.h"
 
 namespace {
 
@@ -48,30 +44,31 @@ QCheckBox* Check(QWidget* parent, const QString& text, const QRect& r, bool chec
 
 }  // namespace
 
-TSetupForm::TSetupForm(CMachine& machine, TForms& forms, QWidget* parent)
+TSetupForm::TSetupForm(CMachine& machine, TUiState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
-      M(machine), Forms(forms)
+      M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Настройки эмулятора"));
     setModal(false);
     setFixedSize(395, 180);
     setFont(CondensedFont(11));   // the dialog's layout is drawn for a narrow 11-pixel face
+    const TSettings& now = UiState.Settings();
 
     auto* left = new QGroupBox(QStringLiteral(" Обновление экрана через "), this);
     left->setGeometry(8, 6, 172, 130);
-    CyclesEdit = new QLineEdit(QStringLiteral("2000"), left);
+    CyclesEdit = new QLineEdit(QString::number(now.Cycles), left);
     CyclesEdit->setGeometry(16, 26, 43, 20);
     CyclesEdit->installEventFilter(this);
     auto* cyclesLabel = new QLabel(QStringLiteral("циклов микропроцессора"), left);
     cyclesLabel->setGeometry(16, 50, 150, 16);
     Line(left, QRect(8, 74, 156, 4));
-    AutoCycles = Check(left, QStringLiteral("Автонастройка скорости"), QRect(12, 90, 156, 20), false);
+    AutoCycles = Check(left, QStringLiteral("Автонастройка скорости"), QRect(12, 90, 156, 20), now.AutoCycles);
 
     auto* right = new QGroupBox(QStringLiteral(" Видеотерминал (ВТА) "), this);
     right->setGeometry(186, 6, 201, 130);
-    CheckChSV = Check(right, QStringLiteral("Частичный сдвиг (ЧСВ)"), QRect(10, 18, 185, 18), false);
-    CheckFF = Check(right, QStringLiteral("Фиксированный формат (ФФ)"), QRect(10, 36, 185, 18), false);
+    CheckChSV = Check(right, QStringLiteral("Частичный сдвиг (ЧСВ)"), QRect(10, 18, 185, 18), now.PartialScroll);
+    CheckFF = Check(right, QStringLiteral("Фиксированный формат (ФФ)"), QRect(10, 36, 185, 18), now.FixedFormat);
     auto* brightLabel = new QLabel(QStringLiteral("Яркость экрана:"), right);
     brightLabel->setGeometry(12, 56, 150, 15);
     VTABrightBar = new QScrollBar(Qt::Horizontal, right);
@@ -79,9 +76,9 @@ TSetupForm::TSetupForm(CMachine& machine, TForms& forms, QWidget* parent)
     VTABrightBar->setRange(0, 383);
     VTABrightBar->setSingleStep(8);
     VTABrightBar->setPageStep(64);
-    VTABrightBar->setValue(256);
+    VTABrightBar->setValue(now.Brightness);
     VTABrightBar->setCursor(Qt::PointingHandCursor);
-    ClearKeyboardBuffer = Check(right, QStringLiteral("Очищать буфер клавиатуры"), QRect(10, 92, 185, 18), true);
+    ClearKeyboardBuffer = Check(right, QStringLiteral("Очищать буфер клавиатуры"), QRect(10, 92, 185, 18), now.ClearKeyboardBuffer);
     ResetLabel = new QLabel(QStringLiteral("при нажатии Reset"), right);
     ResetLabel->setGeometry(29, 108, 150, 15);
     ResetLabel->setCursor(Qt::PointingHandCursor);
@@ -108,8 +105,10 @@ TSetupForm::TSetupForm(CMachine& machine, TForms& forms, QWidget* parent)
     });
     connect(VTABrightBar, &QScrollBar::valueChanged, this, [this](int position) {
         UpdateButton->setEnabled(true);
-        if (Forms.TerminalForm) Forms.TerminalForm->SetTextColor(BrightColor(position));
+        UiState.SetBrightness(position);
     });
+    // A processor reset reads the box at the moment it happens.
+    connect(ClearKeyboardBuffer, &QCheckBox::toggled, this, [this](bool on) { UiState.SetClearKeyboardBuffer(on); });
 }
 
 QColor TSetupForm::BrightColor(int p)
@@ -123,6 +122,7 @@ bool TSetupForm::ApplySettings()
 {
     // 1. Cycles: one to four digits, not 0; anything else leaves the value as it was.
     const QString text = CyclesEdit->text();
+    TSettings settings = UiState.Settings();
     if (text.size() >= 1 && text.size() <= 4) {
         bool digits = true;
         for (QChar c : text) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -133,36 +133,34 @@ bool TSetupForm::ApplySettings()
         }
         const int n = text.toInt();
         if (n != 0) {
+            settings.Cycles = n;
             M.Run.StandardCycles = n;
             M.Run.CyclesPerUpdate = n;
         }
     }
-    // 2.–3. Terminal modes.
-    M.Terminal.FixedFormat = CheckFF->isChecked();
-    M.Terminal.FullScroll = !CheckChSV->isChecked();
-    // 4.–5. Status lines follow "Режим работы".
-    const bool statusLines = Forms.MainForm && Forms.MainForm->N21->isChecked();
-    if (Forms.TerminalForm) Forms.TerminalForm->ShowStatusLine(statusLines);
-    if (Forms.PKUForm) Forms.PKUForm->ShowMessageLine();
-    // 6.–7. Automatic speed tuning.
-    CyclesEdit->setEnabled(!AutoCycles->isChecked());
-    M.Run.AutoSpeed = AutoCycles->isChecked();
-    // 8. The fixed-format lamp.
-    if (Forms.KeyboardForm) Forms.KeyboardForm->UpdateKeyboardLamps();
-    // 9. The panel's switch pictures follow its popup item.
-    if (Forms.PKUForm) Forms.PKUForm->LoadGlyphs(-1);
+    // The rest reaches the machine and the windows through the shared state.
+    settings.FixedFormat = CheckFF->isChecked();
+    settings.PartialScroll = CheckChSV->isChecked();
+    settings.AutoCycles = AutoCycles->isChecked();
+    settings.Brightness = VTABrightBar->value();
+    settings.ClearKeyboardBuffer = ClearKeyboardBuffer->isChecked();
+    CyclesEdit->setEnabled(!settings.AutoCycles);
+    UiState.CommitSettings(settings);
     return true;
 }
 
+void TSetupForm::ShowTunedCycles(int cycles) { CyclesEdit->setText(QString::number(cycles)); }
+
 void TSetupForm::StandardButtonClick()
 {
-    CheckChSV->setChecked(false);
-    CheckFF->setChecked(false);
-    VTABrightBar->setValue(256);
-    CyclesEdit->setText(QStringLiteral("2000"));
-    AutoCycles->setChecked(false);
-    CyclesEdit->setEnabled(true);
-    ClearKeyboardBuffer->setChecked(true);
+    const TSettings standard;
+    CheckChSV->setChecked(standard.PartialScroll);
+    CheckFF->setChecked(standard.FixedFormat);
+    VTABrightBar->setValue(standard.Brightness);
+    CyclesEdit->setText(QString::number(standard.Cycles));
+    AutoCycles->setChecked(standard.AutoCycles);
+    CyclesEdit->setEnabled(!standard.AutoCycles);
+    ClearKeyboardBuffer->setChecked(standard.ClearKeyboardBuffer);
     UpdateButton->setEnabled(true);
 }
 

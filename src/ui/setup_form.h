@@ -2,7 +2,7 @@
 #include <QDialog>
 
 #include "core/machine.h"
-#include "ui/forms.h"
+#include "ui/ui_state.h"
 
 class QCheckBox;
 class QLabel;
@@ -10,11 +10,13 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-// The settings dialog: its controls are the only store of the six settings.
+// The settings dialog: its controls hold a draft of the six settings, taken
+// into the shared window state by "Применить", "OK" and Enter. The brightness
+// and the keyboard buffer box count at once.
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    TSetupForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TSetupForm(CMachine& machine, TUiState& state, QWidget* parent = nullptr);
 
     QLineEdit* CyclesEdit;
     QCheckBox* AutoCycles;
@@ -28,9 +30,11 @@ public:
     QPushButton* CancelButton;
     QPushButton* UpdateButton;
 
-    // Takes the dialog's values into the machine and the windows. False when
-    // the cycles text was not a number (reported; nothing else applied).
+    // Commits the dialog's values (the cycles straight into the machine). False
+    // when the cycles text was not a number (reported; nothing else applied).
     bool ApplySettings();
+    // The speed tuning chose a number: the cycles field shows it.
+    void ShowTunedCycles(int cycles);
     // The terminal's text colour for a brightness position.
     static QColor BrightColor(int position);
 
@@ -45,5 +49,5 @@ protected:
 
 private:
     CMachine& M;
-    TForms& Forms;
+    TUiState& UiState;
 };

@@ -15,8 +15,6 @@
 
 #include "core/text.h"
 #include "ui/fonts.h"
-#include "ui/main_form.h"
-#include "ui/setup_form.h"
 
 namespace {
 
@@ -134,8 +132,8 @@ private:
     TTerminalForm& Form;
 };
 
-TTerminalForm::TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent)
-    : TMachineForm(forms, TKeys::ToMainForm, parent, Qt::Window | Qt::FramelessWindowHint), M(machine)
+TTerminalForm::TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent)
+    : TMachineForm(keys, parent, Qt::Window | Qt::FramelessWindowHint), M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Зорван - Видеотерминал алфавитно-цифровой (ВТА)"));
     setFocusPolicy(Qt::StrongFocus);
@@ -161,29 +159,31 @@ TTerminalForm::TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent)
     panel2->setAutoFillBackground(true);
     panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusText = StatusLabel(panel1, QRect(2, 396, 530, 17), QColor(64, 64, 64),
-                             QStringLiteral("  Состояние эмулятора:  работает в автоматическом режиме"));
+                             TUiState::RunStateText(UiState.RunState()));
+    connect(&UiState, &TUiState::RunStateChanged, this,
+            [this](TUiState::TRunState s) { StatusText->setText(TUiState::RunStateText(s)); });
     CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"), true);
 
-    PopupMenu1 = new QMenu(this);
-    N1 = PopupMenu1->addAction(QStringLiteral("Скрыть строку состояния"));
-    connect(N1, &QAction::triggered, this, &TTerminalForm::N1Click);
+    StatusMenu = new QMenu(this);
+    HideStatusAction = StatusMenu->addAction(QStringLiteral("Скрыть строку состояния"));
+    connect(HideStatusAction, &QAction::triggered, this, &TTerminalForm::HideStatusClick);
     for (QWidget* w : std::initializer_list<QWidget*>{panel2, StatusText, CyclesText})
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& at) { PopupMenu1->popup(w->mapToGlobal(at)); });
+                [this, w](const QPoint& at) { StatusMenu->popup(w->mapToGlobal(at)); });
 
     CursorTimer = new QTimer(this);
     CursorTimer->setInterval(300);
     connect(CursorTimer, &QTimer::timeout, this, &TTerminalForm::CursorTimerTimer);
     CursorTimer->start();
 
-    M.Hooks.CursorRestart = [this] { CursorRestart(); };
+    M.Hooks.TerminalWritten = [this] { CursorRestart(); };
     ShowStatusLine(false);
     RefreshScreen();
 }
 
 TTerminalForm::~TTerminalForm()
 {
-    M.Hooks.CursorRestart = nullptr;
+    M.Hooks.TerminalWritten = nullptr;
 }
 
 void TTerminalForm::ShowStatusLine(bool shown)
@@ -245,11 +245,10 @@ void TTerminalForm::CursorRestart()
     CursorTimer->start(50);
 }
 
-void TTerminalForm::N1Click()
+void TTerminalForm::HideStatusClick()
 {
-    if (!Forms.MainForm) return;
-    Forms.MainForm->N21->setChecked(false);
-    if (Forms.SetupForm) Forms.SetupForm->ApplySettings();
+    UiState.SetStatusLines(false);
+    UiState.AskApply();
 }
 
 std::string TTerminalForm::ScreenshotText() const

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "ui/forms.h"
+#include "ui/ui_state.h"
 #include "ui/machine_form.h"
 
 class QAction;
@@ -19,7 +19,7 @@ class TScreenView;
 class TTerminalForm : public TMachineForm {
     Q_OBJECT
 public:
-    TTerminalForm(CMachine& machine, TForms& forms, QWidget* parent = nullptr);
+    TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent = nullptr);
     ~TTerminalForm() override;
 
     static constexpr int ClientWidth = 652;
@@ -29,8 +29,8 @@ public:
     QLabel* StatusText;
     QLabel* CyclesText;
     QTimer* CursorTimer;
-    QMenu* PopupMenu1;
-    QAction* N1;            // "Скрыть строку состояния"
+    QMenu* StatusMenu;
+    QAction* HideStatusAction;   // "Скрыть строку состояния"
     bool CursorShown = false;
 
     void ShowStatusLine(bool shown);
@@ -48,7 +48,7 @@ public:
 
     void CursorTimerTimer();
     void CursorRestart();
-    void N1Click();
+    void HideStatusClick();
 
 signals:
     // Every blink tick, with the new state of the mark (the panel's message line follows it).
@@ -56,5 +56,6 @@ signals:
 
 private:
     CMachine& M;
+    TUiState& UiState;
     TScreenView* Memo;
 };

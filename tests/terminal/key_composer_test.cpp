@@ -28,8 +28,8 @@ protected:
 
     ComposerTest()
     {
-        m.Hooks.KeyboardLamps = [this] { ++Lamps; };
-        m.Hooks.KeyboardKeys = [this] { ++KeyLooks; };
+        m.Hooks.KeyboardLampsChanged = [this] { ++Lamps; };
+        m.Hooks.KeyboardKeysChanged = [this] { ++KeyLooks; };
         c.RepeatChanged = [this] { ++RepeatChanges; };
         c.SaveScreenshot = [this] { ++Screenshots; };
     }

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        S = Forms.SetupForm;
+        S = App->SetupForm;
         QTest::keyClick(Main, Qt::Key_F2, Qt::AltModifier);
         ASSERT_TRUE(S->isVisible());
     }
@@ -72,7 +72,7 @@ TEST_F(SettingsTest, DefaultsAtStart)
     EXPECT_EQ(S->VTABrightBar->pageStep(), 64);
     EXPECT_TRUE(S->ClearKeyboardBuffer->isChecked());
     EXPECT_FALSE(S->UpdateButton->isEnabled());
-    EXPECT_EQ(Forms.TerminalForm->TextColor(), QColor(0, 255, 0));
+    EXPECT_EQ(App->TerminalForm->TextColor(), QColor(0, 255, 0));
 }
 
 TEST_F(SettingsTest, CyclesTextIsAppliedWithinItsBounds)
@@ -144,14 +144,14 @@ TEST_F(SettingsTest, BrightnessCountsAtOnceAndCancelUndoesNothing)
                           TCase{256, QColor(0, 255, 0)}, TCase{300, QColor(44, 255, 44)},
                           TCase{383, QColor(127, 255, 127)}}) {
         S->VTABrightBar->setValue(c.Position);
-        EXPECT_EQ(Forms.TerminalForm->TextColor(), c.Color) << c.Position;
+        EXPECT_EQ(App->TerminalForm->TextColor(), c.Color) << c.Position;
     }
     QTest::keyClick(S->VTABrightBar, Qt::Key_PageUp);
     EXPECT_EQ(S->VTABrightBar->value(), 383 - 64);
     EXPECT_TRUE(S->UpdateButton->isEnabled());
     QTest::mouseClick(S->CancelButton, Qt::LeftButton);
     EXPECT_FALSE(S->isVisible());
-    EXPECT_EQ(Forms.TerminalForm->TextColor(), TSetupForm::BrightColor(383 - 64));
+    EXPECT_EQ(App->TerminalForm->TextColor(), TSetupForm::BrightColor(383 - 64));
 }
 
 TEST_F(SettingsTest, StandardSettingsThenCancel)
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, StandardSettingsThenCancel)
     EXPECT_FALSE(M->Terminal.FullScroll);
     EXPECT_EQ(M->Run.StandardCycles, 50);
     EXPECT_TRUE(M->Run.AutoSpeed);
-    EXPECT_EQ(Forms.TerminalForm->TextColor(), QColor(0, 255, 0));
+    EXPECT_EQ(App->TerminalForm->TextColor(), QColor(0, 255, 0));
     EXPECT_TRUE(S->ClearKeyboardBuffer->isChecked());
     // The next apply, from any caller, takes what the dialog holds.
     QTest::keyClick(Main, Qt::Key_F6);
@@ -199,7 +199,7 @@ TEST_F(SettingsTest, TunedValueIsTakenByTheNextApply)
     S->AutoCycles->setChecked(true);
     S->ApplySettings();
     M->Run.CycleCount = 250000;
-    Main->SCTimerTimer();
+    App->RunLoop->SCTimerTimer();
     EXPECT_EQ(S->CyclesEdit->text(), QStringLiteral("2500"));
     EXPECT_FALSE(S->CyclesEdit->isEnabled());
     EXPECT_EQ(M->Run.StandardCycles, 2000);
@@ -213,7 +213,7 @@ TEST_F(ShellTest, ProcessorResetReadsTheBufferBoxAtOnce)
 {
     for (const bool clear : {false, true}) {
         M->Keyboard.PutKey('A');
-        Forms.SetupForm->ClearKeyboardBuffer->setChecked(clear);   // without "Применить"
+        App->SetupForm->ClearKeyboardBuffer->setChecked(clear);   // without "Применить"
         M->IntController.Level = 3;
         M->CPU.PC = 0x1234;
         QTest::keyClick(Main, Qt::Key_F12, Qt::ControlModifier);
@@ -258,34 +258,34 @@ TEST_F(ShellTest, RestartPutsEverythingBack)
     QTest::keyClick(Main, Qt::Key_F4);
     QTest::keyClick(Main, Qt::Key_F5);
     QTest::keyClick(Main, Qt::Key_F2);
-    for (QAction* a : {Main->N35, Main->N40, Main->N41, Main->N30}) a->setChecked(false);
+    for (QAction* a : {Main->BindTerminalAction, Main->BindPanelAction, Main->BindKeyboardAction, Main->BindStateAction}) a->setChecked(false);
     Main->move(120, 80);
     M->Run.StandardCycles = 321;
     M->IntController.Level = 5;
     M->Memory.Ram[0x3000] = 0x77;
     M->Keyboard.PutKey('Q');
-    Forms.SetupForm->ClearKeyboardBuffer->setChecked(false);
-    const bool statusLines = Main->N21->isChecked();
+    App->SetupForm->ClearKeyboardBuffer->setChecked(false);
+    const bool statusLines = Main->StatusLinesAction->isChecked();
 
     QTest::keyClick(Main, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
     StopIdle();
 
-    for (QAction* a : {Main->N1, Main->N2, Main->N32, Main->N35, Main->N40, Main->N41, Main->N30, Main->N12})
+    for (QAction* a : {Main->ShowTerminalAction, Main->ShowPanelAction, Main->ShowKeyboardAction, Main->BindTerminalAction, Main->BindPanelAction, Main->BindKeyboardAction, Main->BindStateAction, Main->MaximumAction})
         EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
-    for (QAction* a : {Main->N18, Main->N19, Main->N13}) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
-    EXPECT_FALSE(static_cast<QWidget*>(Forms.CPUStateForm)->isVisible());
-    EXPECT_FALSE(static_cast<QWidget*>(Forms.DumpForm)->isVisible());
-    EXPECT_TRUE(static_cast<QWidget*>(Forms.PKUForm)->isVisible());
+    for (QAction* a : {Main->ShowStateAction, Main->ShowDumpAction, Main->SlowAction}) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+    EXPECT_FALSE(static_cast<QWidget*>(App->CPUStateForm)->isVisible());
+    EXPECT_FALSE(static_cast<QWidget*>(App->DumpForm)->isVisible());
+    EXPECT_TRUE(static_cast<QWidget*>(App->PKUForm)->isVisible());
     EXPECT_EQ(Main->frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_TRUE(M->Run.Running);
     EXPECT_EQ(M->Run.CyclesPerUpdate, 321);
-    EXPECT_EQ(Forms.TerminalForm->StatusText->text(),
+    EXPECT_EQ(App->TerminalForm->StatusText->text(),
               QStringLiteral("  Состояние эмулятора:  работает на максимальной скорости [F8]"));
     EXPECT_EQ(M->IntController.Level, 5);      // not reset by the restart
     EXPECT_EQ(M->Memory.Peek(0x3000), 0);
     EXPECT_TRUE(M->Keyboard.BufferEmpty());    // whatever the box says
     EXPECT_EQ(M->CPU.PC, 0);
-    EXPECT_EQ(Main->N21->isChecked(), statusLines);
+    EXPECT_EQ(Main->StatusLinesAction->isChecked(), statusLines);
 }
 
 TEST_F(ShellTest, RestartWithTheRomGoneRunsOnAZeroRom)
@@ -294,16 +294,14 @@ TEST_F(ShellTest, RestartWithTheRomGoneRunsOnAZeroRom)
     const QString copy = dir.Path(QStringLiteral("ZORVAN.rom"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(SourceRom()), copy));
     CMachine m(copy.toStdString());
-    TForms forms;
-    forms.DataFolder = dir.Dir.path().toStdString();
-    CreateForms(m, forms);
-    forms.MainForm->IdleTimer->stop();
+    auto forms = std::make_unique<TApp>(m, dir.Dir.path().toStdString());
+    forms->RunLoop->IdleTimer->stop();
     ASSERT_NE(m.ShadowMemory.Peek(0), 0);
     QFile::remove(copy);
-    forms.MainForm->N43Click();
+    forms->MainForm->RestartClick();
     EXPECT_EQ(m.ShadowMemory.Peek(0), 0);
     EXPECT_TRUE(m.Run.Running);
-    DestroyForms(forms);
+    forms.reset();
 }
 
 // ---- Memory dumps ----
@@ -315,7 +313,7 @@ TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
     M->Memory.Ram[0x0000] = 0x11;
     M->Memory.Ram[0x1005] = 0x22;
     M->Memory.Ram[0xFFFF] = 0x33;
-    Main->AskSaveDump = [&] { return path; };
+    App->DumpFiles->AskSaveDump = [&] { return path; };
     TModalWatch watch;
     watch.Run([&] { QTest::keyClick(Main, Qt::Key_S, Qt::ControlModifier); });
     ASSERT_EQ(watch.Boxes.size(), 1u);
@@ -327,7 +325,7 @@ TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
     EXPECT_EQ(uint8_t(bytes[0xFFFF]), 0x33);
 
     M->Memory.Clear();
-    Main->AskOpenDump = [&] { return path; };
+    App->DumpFiles->AskOpenDump = [&] { return path; };
     const uint16_t pc = M->CPU.PC;
     watch.Boxes.clear();
     watch.Run([&] { QTest::keyClick(Main, Qt::Key_O, Qt::ControlModifier); });
@@ -348,8 +346,8 @@ TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
 
     // Loading a file that is not there.
     const QString missing = dir.Path(QStringLiteral("missing.zvd"));
-    Main->AskOpenDump = [&] { return missing; };
-    watch.Run([&] { Main->N14Click(); });
+    App->DumpFiles->AskOpenDump = [&] { return missing; };
+    watch.Run([&] { Main->OpenDumpClick(); });
     ASSERT_EQ(watch.Boxes.size(), 1u);
     EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_TRUE(watch.Boxes[0].Text.contains(missing));
@@ -359,8 +357,8 @@ TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
     QDir(dir.Dir.path()).mkdir(QStringLiteral("taken.zvd"));
     for (const QString& target : {dir.Path(QStringLiteral("no/such/dir/x.zvd")), dir.Path(QStringLiteral("taken.zvd"))}) {
         watch.Boxes.clear();
-        Main->AskSaveDump = [&] { return target; };
-        watch.Run([&] { Main->N15Click(); });
+        App->DumpFiles->AskSaveDump = [&] { return target; };
+        watch.Run([&] { Main->SaveDumpClick(); });
         ASSERT_EQ(watch.Boxes.size(), 1u) << target.toStdString();
         EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
         EXPECT_TRUE(watch.Boxes[0].Text.contains(target));
@@ -369,11 +367,11 @@ TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
 
     // Cancelling changes nothing and shows nothing.
     watch.Boxes.clear();
-    Main->AskOpenDump = [] { return QString(); };
-    Main->AskSaveDump = [] { return QString(); };
+    App->DumpFiles->AskOpenDump = [] { return QString(); };
+    App->DumpFiles->AskSaveDump = [] { return QString(); };
     watch.Run([&] {
-        Main->N14Click();
-        Main->N15Click();
+        Main->OpenDumpClick();
+        Main->SaveDumpClick();
     });
     EXPECT_TRUE(watch.Boxes.empty());
     EXPECT_EQ(M->Memory.Peek(0x4000), 0x99);
@@ -404,7 +402,7 @@ TEST_F(ShellTest, RealSaveDialogAddsTheSuffixAndStartsInTheDumpFolder)
         QTest::keyClicks(name, QStringLiteral("first"));
         QTest::keyClick(name, Qt::Key_Return);
     };
-    watch.Run([&] { Main->N15Click(); });
+    watch.Run([&] { Main->SaveDumpClick(); });
     EXPECT_EQ(title, QStringLiteral("Сохранение дампа памяти Зорван"));
     EXPECT_EQ(folder, QDir(dir.Path(QStringLiteral("Dump"))).absolutePath());
     EXPECT_EQ(proposed, QStringLiteral("Новый дамп памяти"));
@@ -446,7 +444,7 @@ TEST_F(ShellTest, RealSaveDialogAsksBeforeItOverwrites)
             d->reject();   // after "No" the dialog is still there: cancel it
         }
     };
-    watch.Run([&] { Main->N15Click(); });
+    watch.Run([&] { Main->SaveDumpClick(); });
     EXPECT_TRUE(question.contains(QStringLiteral("old.zvd"))) << question.toStdString();
     EXPECT_EQ(dialogs, 2);
     EXPECT_TRUE(watch.Boxes.size() == 1 && watch.Boxes[0].Text == question);   // and no success box
@@ -475,7 +473,7 @@ TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
         QTest::keyClicks(name, QStringLiteral("b"));   // the suffix comes from the dialog
         QTest::keyClick(name, Qt::Key_Return);
     };
-    watch.Run([&] { Main->N14Click(); });
+    watch.Run([&] { Main->OpenDumpClick(); });
     EXPECT_EQ(title, QStringLiteral("Открытие дампа памяти Зорван"));
     EXPECT_EQ(M->Memory.Peek(0), 0x5A);
 }
@@ -485,9 +483,9 @@ TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
 TEST_F(ShellTest, ScreenshotOfABlankScreen)
 {
     TWorkDir dir;
-    Forms.TerminalForm->CursorShown = false;
+    App->TerminalForm->CursorShown = false;
     TModalWatch watch;
-    watch.Run([&] { Forms.TerminalForm->SaveScreenshot(); });
+    watch.Run([&] { App->TerminalForm->SaveScreenshot(); });
     ASSERT_EQ(watch.Boxes.size(), 1u);
     EXPECT_EQ(watch.Boxes[0].Title, QStringLiteral("Эмулятор Зорван"));
     EXPECT_EQ(watch.Boxes[0].Text, QStringLiteral("Копия экрана ВТА сохранена в файле TerminalDump.txt"));
@@ -503,9 +501,9 @@ TEST_F(ShellTest, ScreenshotHoldsTheMarkAndCyrillicInWindows1251)
     for (uint8_t b : std::initializer_list<uint8_t>{'O', 'K', 0x0A, 0x60, 0x61}) M->Terminal.PutChar(b);   // "OK", new line, "ЮА"
     M->Terminal.PutChar(0x0A);
     M->Terminal.PutChar(0x0A);
-    Forms.TerminalForm->CursorShown = true;   // the mark on an otherwise empty row
+    App->TerminalForm->CursorShown = true;   // the mark on an otherwise empty row
     TModalWatch watch;
-    watch.Run([&] { Forms.TerminalForm->SaveScreenshot(); });
+    watch.Run([&] { App->TerminalForm->SaveScreenshot(); });
     const QList<QByteArray> lines = ReadAll(dir.Path(QStringLiteral("TerminalDump.txt"))).split('\n');
     ASSERT_GE(lines.size(), 4 + 24);
     EXPECT_EQ(lines[4], QByteArray("OK\r"));
@@ -519,7 +517,7 @@ TEST_F(ShellTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
     TWorkDir dir;
     QDir(dir.Dir.path()).mkdir(QStringLiteral("TerminalDump.txt"));   // a folder in the way
     TModalWatch watch;
-    watch.Run([&] { Forms.TerminalForm->SaveScreenshot(); });
+    watch.Run([&] { App->TerminalForm->SaveScreenshot(); });
     ASSERT_EQ(watch.Boxes.size(), 1u);
     EXPECT_EQ(watch.Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_TRUE(watch.Boxes[0].Text.contains(QStringLiteral("TerminalDump.txt")));
@@ -529,7 +527,7 @@ TEST_F(ShellTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
 
 TEST_F(ShellTest, CursorMarkBlinksAndRestartsAfterEachByte)
 {
-    TTerminalForm* t = Forms.TerminalForm;
+    TTerminalForm* t = App->TerminalForm;
     M->Terminal.PutChar('A');
     EXPECT_FALSE(t->CursorShown);
     EXPECT_EQ(t->CursorTimer->interval(), 50);
@@ -562,7 +560,7 @@ public:
 
 TEST_F(ShellTest, OnlyTheRowsThatChangedAreRepainted)
 {
-    TTerminalForm* t = Forms.TerminalForm;
+    TTerminalForm* t = App->TerminalForm;
     QWidget* screen = nullptr;
     for (QWidget* w : t->findChildren<QWidget*>())
         if (w->size() == QSize(648, 388)) screen = w;
@@ -596,7 +594,7 @@ TEST_F(ShellTest, OnlyTheRowsThatChangedAreRepainted)
 
 TEST_F(ShellTest, EightyColumnsOfCyrillicFitTheScreen)
 {
-    TTerminalForm* t = Forms.TerminalForm;
+    TTerminalForm* t = App->TerminalForm;
     for (int i = 0; i < 79; ++i) M->Terminal.PutChar(0x7E);   // Ч
     M->Terminal.PutChar(0x7D);                                 // Щ, the widest, in column 80
     t->CursorShown = false;

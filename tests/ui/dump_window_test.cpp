@@ -15,10 +15,10 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        D = Forms.DumpForm;
+        D = App->DumpForm;
         ASSERT_FALSE(D->isVisible());
         for (int a = 0; a < 65536; ++a) M->Memory.Ram[a] = uint8_t(a * 7 + (a >> 8));
-        Forms.MainForm->N19Click();                  // "Дамп памяти"
+        App->MainForm->ShowDumpClick();                  // "Дамп памяти"
         ASSERT_TRUE(D->isVisible());
         Run(0);                                      // the loop's refresh
     }
@@ -112,7 +112,7 @@ TEST_F(DumpWindowTest, ShadowMemoryViewCoversTheFirst3K)
 TEST_F(DumpWindowTest, MissingPictureLeavesTheButtonFaceButToggles)
 {
     QTemporaryDir empty;
-    Forms.DataFolder = empty.path().toStdString();
+    D->DataFolder = empty.path().toStdString();
     const QImage before = Rgb(D->SMButton->icon().pixmap(81, 10));
     QTest::mouseClick(D->SMButton, Qt::LeftButton);
     EXPECT_TRUE(D->SMButton->isChecked());
@@ -139,7 +139,7 @@ TEST_F(DumpWindowTest, RunningProgramShowsAfterTheNextBatch)
     D->DumpBar->setValue(0x3000 / 8);
     EXPECT_EQ(Cell(0, 1), "00h");
     M->Run.CyclesPerUpdate = 100;
-    Forms.MainForm->RunCycles();
+    App->RunLoop->RunCycles();
     EXPECT_EQ(Cell(0, 1), "5Ah");
 }
 
@@ -166,11 +166,11 @@ TEST_F(DumpWindowTest, WindowLayoutAndClosing)
 
     D->close();
     EXPECT_FALSE(D->isVisible());
-    EXPECT_FALSE(Forms.MainForm->N19->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowDumpAction->isChecked());
     // Showing it again keeps the mode and the scroll position.
     QTest::mouseClick(D->DecButton, Qt::LeftButton);
     D->DumpBar->setValue(100);
-    Forms.MainForm->N19Click();
+    App->MainForm->ShowDumpClick();
     EXPECT_FALSE(D->HexMode);
     EXPECT_EQ(D->DumpBar->value(), 100);
 }

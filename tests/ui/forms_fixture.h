@@ -12,8 +12,12 @@
 #include "ui/cpu_state_form.h"
 #include "ui/pku_form.h"
 #include "ui/app.h"
+#include "ui/dump_files.h"
+#include "ui/host_keyboard.h"
+#include "ui/run_loop.h"
+#include "ui/ui_state.h"
+#include "ui/window_arrangement.h"
 #include "ui/dump_form.h"
-#include "ui/forms.h"
 #include "ui/main_form.h"
 
 inline std::string SourceData() { return std::string(ZORVAN_SOURCE_DIR) + "/bin"; }
@@ -23,7 +27,7 @@ inline std::string SourceData() { return std::string(ZORVAN_SOURCE_DIR) + "/bin"
 class FormsTest : public ::testing::Test {
 protected:
     std::unique_ptr<CMachine> M;
-    TForms Forms;
+    std::unique_ptr<TApp> App;
     TPKUForm* P = nullptr;
     // The data folder the windows are made with; a test may change it before SetUp.
     std::string DataFolder = SourceData();
@@ -31,15 +35,14 @@ protected:
     void SetUp() override
     {
         M = std::make_unique<CMachine>(SourceData() + "/ZORVAN.rom");
-        Forms.DataFolder = DataFolder;
-        CreateForms(*M, Forms);
-        Forms.MainForm->CPUTimer->stop();
-        Forms.MainForm->SCTimer->stop();
-        Forms.MainForm->IdleTimer->stop();
-        P = Forms.PKUForm;
+        App = std::make_unique<TApp>(*M, DataFolder);
+        App->RunLoop->CPUTimer->stop();
+        App->RunLoop->SCTimer->stop();
+        App->RunLoop->IdleTimer->stop();
+        P = App->PKUForm;
         ASSERT_TRUE(P->isVisible());
     }
-    void TearDown() override { DestroyForms(Forms); }
+    void TearDown() override { App.reset(); }
 
     using S = CPanel::TSwitch;
     using L = CPanel::TLamp;
@@ -69,7 +72,7 @@ protected:
     void Run(int n)
     {
         M->RunBusCycles(n);
-        CMachineHooks::Call(M->Hooks.RefreshWindows);
+        CMachineHooks::Call(M->Hooks.CyclesRun);
     }
 
     // What the lamps show, read from the painted face.

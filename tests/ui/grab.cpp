@@ -12,6 +12,11 @@
 #include "ui/cpu_state_form.h"
 #include "ui/pku_form.h"
 #include "ui/app.h"
+#include "ui/dump_files.h"
+#include "ui/host_keyboard.h"
+#include "ui/run_loop.h"
+#include "ui/ui_state.h"
+#include "ui/window_arrangement.h"
 #include "ui/dump_form.h"
 #include "ui/fonts.h"
 #include "ui/main_form.h"
@@ -26,14 +31,12 @@ int main(int argc, char** argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     CMachine m(std::string(ZORVAN_SOURCE_DIR) + "/bin/ZORVAN.rom");
-    TForms forms;
-    forms.DataFolder = std::string(ZORVAN_SOURCE_DIR) + "/bin";
-    CreateForms(m, forms);
-    forms.MainForm->CPUTimer->stop();
-    forms.MainForm->SCTimer->stop();
-    forms.MainForm->IdleTimer->stop();
-    forms.CPUStateForm->show();
-    forms.DumpForm->show();
+    auto forms = std::make_unique<TApp>(m, std::string(ZORVAN_SOURCE_DIR) + "/bin");
+    forms->RunLoop->CPUTimer->stop();
+    forms->RunLoop->SCTimer->stop();
+    forms->RunLoop->IdleTimer->stop();
+    forms->CPUStateForm->show();
+    forms->DumpForm->show();
     bool ok = true;
     auto save = [&](QWidget* w, const char* name) {
         QApplication::processEvents();
@@ -42,10 +45,10 @@ int main(int argc, char** argv)
     // Running the monitor: the lamps of the last cycle of a batch.
     m.RunBusCycles(200000);
     m.RunCycles(false);
-    save(forms.PKUForm, "panel.png");
+    save(forms->PKUForm, "panel.png");
     // Stopped at an address, with the message line and the digit pictures.
-    forms.MainForm->N21Click();
-    forms.PKUForm->N4->trigger();
+    forms->MainForm->StatusLinesClick();
+    forms->PKUForm->DigitSwitchesAction->trigger();
     m.Panel.Press(CPanel::SBB5);             // the test program, stopped in its summing loop
     m.Panel.Release(CPanel::SBB5);
     m.RunBusCycles(100);
@@ -55,14 +58,14 @@ int main(int argc, char** argv)
     m.Panel.Toggle(CPanel::SBD(3));
     m.RunBusCycles(400000);
     m.RunCycles(false);
-    forms.PKUForm->CursorTick(true);
-    save(forms.PKUForm, "panel-stopped.png");
-    save(forms.CPUStateForm, "state.png");
-    forms.DumpForm->SMButton->click();
-    forms.DumpForm->DecButton->click();
+    forms->PKUForm->CursorTick(true);
+    save(forms->PKUForm, "panel-stopped.png");
+    save(forms->CPUStateForm, "state.png");
+    forms->DumpForm->SMButton->click();
+    forms->DumpForm->DecButton->click();
     m.RunCycles(false);
-    save(forms.DumpForm, "dump.png");
-    DestroyForms(forms);
+    save(forms->DumpForm, "dump.png");
+    forms.reset();
     if (!ok) std::fprintf(stderr, "cannot write the pictures into %s\n", qPrintable(out));
     return ok ? 0 : 1;
 }

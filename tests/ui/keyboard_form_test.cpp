@@ -19,7 +19,11 @@
 
 #include "core/machine.h"
 #include "ui/app.h"
-#include "ui/forms.h"
+#include "ui/dump_files.h"
+#include "ui/host_keyboard.h"
+#include "ui/run_loop.h"
+#include "ui/ui_state.h"
+#include "ui/window_arrangement.h"
 #include "ui/main_form.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
@@ -31,7 +35,7 @@ using Codes = std::vector<uint8_t>;
 class KeyboardFormTest : public ::testing::Test {
 protected:
     std::unique_ptr<CMachine> M;
-    TForms Forms;
+    std::unique_ptr<TApp> App;
     TKeyboardForm* K = nullptr;
     TTerminalForm* T = nullptr;
     TMainForm* Main = nullptr;
@@ -39,17 +43,16 @@ protected:
     void SetUp() override
     {
         M = std::make_unique<CMachine>();
-        Forms.DataFolder = std::string(ZORVAN_SOURCE_DIR) + "/bin";
-        CreateForms(*M, Forms);
-        Main = Forms.MainForm;
-        Main->CPUTimer->stop();   // no binding behind the test's back; the machine does not run
-        Main->SCTimer->stop();
-        Main->IdleTimer->stop();
-        K = Forms.KeyboardForm;
-        T = Forms.TerminalForm;
+        App = std::make_unique<TApp>(*M, std::string(ZORVAN_SOURCE_DIR) + "/bin");
+        Main = App->MainForm;
+        App->RunLoop->CPUTimer->stop();   // no binding behind the test's back; the machine does not run
+        App->RunLoop->SCTimer->stop();
+        App->RunLoop->IdleTimer->stop();
+        K = App->KeyboardForm;
+        T = App->TerminalForm;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(K));
     }
-    void TearDown() override { DestroyForms(Forms); }
+    void TearDown() override { App.reset(); }
 
     QWidget* Key(int n) { return K->SpeedButton(n); }
     void Click(int n) { QTest::mouseClick(Key(n), Qt::LeftButton); }
@@ -89,9 +92,9 @@ TEST_F(KeyboardFormTest, WindowAsLaidOut)
     EXPECT_TRUE(K->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(K->isVisible());
     EXPECT_EQ(K->frameGeometry().topLeft(), TerminalCorner());
-    EXPECT_EQ(K->Panel1->geometry(), QRect(0, 0, 652, 225));
-    EXPECT_EQ(K->StaticText1->geometry(), QRect(84, 18, 181, 21));
-    EXPECT_EQ(K->Image1->geometry(), QRect(542, 6, 104, 12));
+    EXPECT_EQ(K->Face->geometry(), QRect(0, 0, 652, 225));
+    EXPECT_EQ(K->LampCaption->geometry(), QRect(84, 18, 181, 21));
+    EXPECT_EQ(K->Nameplate->geometry(), QRect(542, 6, 104, 12));
     const std::pair<TKeyboardLamp*, int> lamps[] = {{K->LRus, 90}, {K->LLat, 114}, {K->LAr, 146}, {K->LKr, 170},
                                                     {K->LPd, 194},  {K->LFf, 226},  {K->LSv, 250}};
     for (auto [lamp, x] : lamps) EXPECT_EQ(lamp->geometry(), QRect(x, 39, 10, 10)) << x;
@@ -194,10 +197,10 @@ TEST_F(KeyboardFormTest, LatchedKeysStayDownAndShiftKeysReleaseEachOther)
     EXPECT_FALSE(K->KeyShownDown(31));
     EXPECT_FALSE(K->KeyShownDown(35));
 
-    K->N1->trigger();                     // "Исходное состояние клавиатуры"
+    K->InitialStateAction->trigger();                     // "Исходное состояние клавиатуры"
     for (int n : {34, 35, 52, 65, 87}) EXPECT_FALSE(K->KeyShownDown(n)) << n;
     EXPECT_EQ(Look(34), ctrlUp);
-    EXPECT_FALSE(K->Timer1->isActive());
+    EXPECT_FALSE(K->RepeatTimer->isActive());
     EXPECT_FALSE(M->Keyboard.RusMode);
 }
 
@@ -248,7 +251,7 @@ TEST_F(KeyboardFormTest, LampsFollowModesRegisterAndTerminalFlags)
     M->Terminal.FixedFormat = true;
     K->UpdateKeyboardLamps();
     expect(true, false, false, true, true, false, "ФФ");
-    Main->N48->trigger();                 // "Инициализация клавиатуры": ФФ and СВ stay
+    Main->ResetKeyboardAction->trigger();                 // "Инициализация клавиатуры": ФФ and СВ stay
     expect(false, false, true, false, true, false, "after the keyboard reset");
 }
 
@@ -256,27 +259,27 @@ TEST_F(KeyboardFormTest, LampsFollowModesRegisterAndTerminalFlags)
 
 TEST_F(KeyboardFormTest, RepeatTimerSendsTheLastKeyUntilReleased)
 {
-    EXPECT_FALSE(K->Timer1->isActive());
-    EXPECT_EQ(K->Timer1->interval(), 100);
+    EXPECT_FALSE(K->RepeatTimer->isActive());
+    EXPECT_EQ(K->RepeatTimer->interval(), 100);
     Click(87);
-    EXPECT_TRUE(K->Timer1->isActive());
+    EXPECT_TRUE(K->RepeatTimer->isActive());
     Click(31);                            // "ПС": at once, then at every tick
     EXPECT_EQ(M->Keyboard.WriteIndex, 1);
-    for (int i = 0; i < 3; ++i) K->Timer1Timer();
+    for (int i = 0; i < 3; ++i) K->RepeatTimerTimer();
     EXPECT_EQ(Drain(), (Codes{0x0A, 0x0A, 0x0A}));   // the fourth found the ring full
-    K->Timer1Timer();
+    K->RepeatTimerTimer();
     EXPECT_EQ(Drain(), Codes{0x0A});
     K->hide();                            // the repeat runs while hidden
-    EXPECT_TRUE(K->Timer1->isActive());
+    EXPECT_TRUE(K->RepeatTimer->isActive());
     K->show();
     Click(87);
-    EXPECT_FALSE(K->Timer1->isActive());
+    EXPECT_FALSE(K->RepeatTimer->isActive());
     EXPECT_EQ(K->Composer.LastKey, 0);
 
     Click(87);
     Click(39);
-    Main->N48->trigger();                 // the keyboard reset stops the repeat
-    EXPECT_FALSE(K->Timer1->isActive());
+    Main->ResetKeyboardAction->trigger();                 // the keyboard reset stops the repeat
+    EXPECT_FALSE(K->RepeatTimer->isActive());
     EXPECT_FALSE(K->KeyShownDown(87));
     EXPECT_EQ(K->Composer.LastKey, 0);
 }
@@ -285,29 +288,29 @@ TEST_F(KeyboardFormTest, RepeatTimerSendsTheLastKeyUntilReleased)
 
 TEST_F(KeyboardFormTest, PopupMenuResetsAndHides)
 {
-    EXPECT_EQ(K->N1->text(), QStringLiteral("Исходное состояние клавиатуры"));
-    EXPECT_EQ(K->N2->text(), QStringLiteral("Скрыть клавиатуру"));
-    EXPECT_FALSE(K->N1->icon().isNull());
-    EXPECT_FALSE(K->N2->icon().isNull());
-    const QList<QAction*> items = K->PopupMenu1->actions();
+    EXPECT_EQ(K->InitialStateAction->text(), QStringLiteral("Исходное состояние клавиатуры"));
+    EXPECT_EQ(K->HideKeyboardAction->text(), QStringLiteral("Скрыть клавиатуру"));
+    EXPECT_FALSE(K->InitialStateAction->icon().isNull());
+    EXPECT_FALSE(K->HideKeyboardAction->icon().isNull());
+    const QList<QAction*> items = K->KeyboardMenu->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0], K->N1);
-    EXPECT_EQ(items[1], K->N2);
+    EXPECT_EQ(items[0], K->InitialStateAction);
+    EXPECT_EQ(items[1], K->HideKeyboardAction);
 
     Click(50);
     Click(39);                            // in АР: shown on the screen, not buffered
     Click(49);
     Click(44);
     Click(35);
-    K->N1->trigger();
+    K->InitialStateAction->trigger();
     EXPECT_TRUE(M->Keyboard.ModeKR);
     EXPECT_FALSE(M->Keyboard.RusMode);
     EXPECT_TRUE(M->Keyboard.BufferEmpty());
 
-    ASSERT_TRUE(Main->N32->isChecked());
-    K->N2->trigger();
+    ASSERT_TRUE(Main->ShowKeyboardAction->isChecked());
+    K->HideKeyboardAction->trigger();
     EXPECT_FALSE(K->isVisible());
-    EXPECT_FALSE(Main->N32->isChecked());
+    EXPECT_FALSE(Main->ShowKeyboardAction->isChecked());
     // Hidden, the keyboard model goes on working.
     M->Keyboard.PutKey('Z');
     EXPECT_EQ(Drain(), Codes{'Z'});
@@ -315,15 +318,15 @@ TEST_F(KeyboardFormTest, PopupMenuResetsAndHides)
 
 TEST_F(KeyboardFormTest, EveryPartCarriesThePopupMenu)
 {
-    QWidget* parts[] = {Key(39), Key(67), Key(87), K->StaticText1, K->Image1, K->LKr, K->Panel1, K};
+    QWidget* parts[] = {Key(39), Key(67), Key(87), K->LampCaption, K->Nameplate, K->LKr, K->Face, K};
     for (QWidget* w : parts) {
-        ASSERT_FALSE(K->PopupMenu1->isVisible());
+        ASSERT_FALSE(K->KeyboardMenu->isVisible());
         K->Drag.Dragging = true;
         QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(w, &e);
-        EXPECT_TRUE(K->PopupMenu1->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(K->KeyboardMenu->isVisible()) << w->objectName().toStdString();
         EXPECT_FALSE(K->Drag.Dragging) << w->objectName().toStdString();
-        K->PopupMenu1->hide();
+        K->KeyboardMenu->hide();
     }
 }
 
@@ -363,8 +366,8 @@ TEST_F(KeyboardFormTest, ClosingHidesAndUnticksTheShowItem)
 {
     K->close();
     EXPECT_FALSE(K->isVisible());
-    EXPECT_FALSE(Main->N32->isChecked());
-    EXPECT_NE(Forms.KeyboardForm, nullptr);
+    EXPECT_FALSE(Main->ShowKeyboardAction->isChecked());
+    EXPECT_NE(App->KeyboardForm, nullptr);
 }
 
 // ---- Dragging ----
@@ -372,19 +375,19 @@ TEST_F(KeyboardFormTest, ClosingHidesAndUnticksTheShowItem)
 TEST_F(KeyboardFormTest, DragAwayUnbindsAndDragBackSnaps)
 {
     const QPoint corner = TerminalCorner();
-    ASSERT_TRUE(Main->N41->isChecked());
-    ASSERT_TRUE(Main->N30->isChecked());
+    ASSERT_TRUE(Main->BindKeyboardAction->isChecked());
+    ASSERT_TRUE(Main->BindStateAction->isChecked());
 
-    Drag(K->Panel1, {{40, 20}, {60, 30}});
+    Drag(K->Face, {{40, 20}, {60, 30}});
     EXPECT_EQ(K->pos(), corner + QPoint(100, 50));
-    EXPECT_FALSE(Main->N41->isChecked());
-    EXPECT_FALSE(Main->N30->isChecked());
+    EXPECT_FALSE(Main->BindKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->BindStateAction->isChecked());
     EXPECT_FALSE(K->Drag.Dragging);
 
     Drag(K->LRus, {{-87, -37}});          // within 13 pixels of the corner: snaps exactly
     EXPECT_EQ(K->pos(), corner);
-    EXPECT_TRUE(Main->N41->isChecked());
-    EXPECT_FALSE(Main->N30->isChecked());
+    EXPECT_TRUE(Main->BindKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->BindStateAction->isChecked());
 }
 
 TEST_F(KeyboardFormTest, SnapsOnlyCloserThanFourteenPixels)
@@ -395,16 +398,16 @@ TEST_F(KeyboardFormTest, SnapsOnlyCloserThanFourteenPixels)
         {{13, 0}, true},   {{0, 13}, true},   {{-13, -13}, true}, {{13, -13}, true},
         {{14, 0}, false},  {{0, -14}, false}, {{13, 14}, false},  {{-14, 13}, false},
     };
-    QWidget* grips[] = {K->Panel1, K->StaticText1, K->Image1, K->LSv};
+    QWidget* grips[] = {K->Face, K->LampCaption, K->Nameplate, K->LSv};
     int i = 0;
     for (const Case& c : cases) {
         QWidget* grip = grips[i++ % 4];
         K->move(corner + QPoint(200, 100));
-        Main->N41->setChecked(false);
+        Main->BindKeyboardAction->setChecked(false);
         // Two steps: far away first, then to the offset from the corner.
         Drag(grip, {{-150, -60}, c.offset - QPoint(50, 40)});
         EXPECT_EQ(K->pos(), c.snaps ? corner : corner + c.offset) << c.offset.x() << "," << c.offset.y();
-        EXPECT_EQ(Main->N41->isChecked(), c.snaps) << c.offset.x() << "," << c.offset.y();
+        EXPECT_EQ(Main->BindKeyboardAction->isChecked(), c.snaps) << c.offset.x() << "," << c.offset.y();
     }
 }
 
@@ -412,10 +415,10 @@ TEST_F(KeyboardFormTest, NeverSnapsWhileTheTerminalIsHidden)
 {
     const QPoint corner = TerminalCorner();
     T->hide();
-    Drag(K->Panel1, {{30, 30}, {-25, -25}});
+    Drag(K->Face, {{30, 30}, {-25, -25}});
     EXPECT_EQ(K->pos(), corner + QPoint(5, 5));
-    EXPECT_FALSE(Main->N41->isChecked());
-    EXPECT_FALSE(Main->N30->isChecked());
+    EXPECT_FALSE(Main->BindKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->BindStateAction->isChecked());
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 #include "core/machine.h"
 #include "ui/app.h"
+#include "ui/dump_files.h"
+#include "ui/host_keyboard.h"
+#include "ui/run_loop.h"
+#include "ui/ui_state.h"
+#include "ui/window_arrangement.h"
 #include "ui/fonts.h"
 #include "ui/main_form.h"
 #include "ui/keyboard_form.h"
@@ -25,33 +30,32 @@ int main(int argc, char** argv)
         return 2;
     }
     CMachine machine;
-    TForms forms;
-    CreateForms(machine, forms);
-    forms.MainForm->CPUTimer->stop();
-    forms.MainForm->IdleTimer->stop();
+    auto forms = std::make_unique<TApp>(machine, std::string());
+    forms->RunLoop->CPUTimer->stop();
+    forms->RunLoop->IdleTimer->stop();
     int zoom = 1;
     for (int i = 2; i < argc; ++i) {
         if (argv[i][0] == 'x') {
             zoom = std::atoi(argv[i] + 1);
             if (zoom < 1 || zoom > 8) {
                 std::fprintf(stderr, "keyboard_picture: zoom %s is not x1 to x8\n", argv[i]);
-                DestroyForms(forms);
+                forms.reset();
                 return 2;
             }
             continue;
         }
         const int n = std::atoi(argv[i]);
-        if (!forms.KeyboardForm->SpeedButton(n)) {
+        if (!forms->KeyboardForm->SpeedButton(n)) {
             std::fprintf(stderr, "keyboard_picture: no key %s (keys are 1 to 87)\n", argv[i]);
-            DestroyForms(forms);
+            forms.reset();
             return 2;
         }
-        forms.KeyboardForm->SpeedButtonClick(n);
+        forms->KeyboardForm->SpeedButtonClick(n);
     }
-    QImage picture = forms.KeyboardForm->grab().toImage();
+    QImage picture = forms->KeyboardForm->grab().toImage();
     if (zoom > 1) picture = picture.scaled(picture.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const bool saved = picture.save(QString::fromLocal8Bit(argv[1]));
-    DestroyForms(forms);
+    forms.reset();
     if (!saved) {
         std::fprintf(stderr, "keyboard_picture: cannot write %s\n", argv[1]);
         return 1;

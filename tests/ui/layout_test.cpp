@@ -71,7 +71,7 @@ bool Whole(const TCaption& c)
     return c.W->width() >= c.W->sizeHint().width();
 }
 
-using TWindowOf = QWidget* (*)(TForms&);
+using TWindowOf = QWidget* (*)(TApp&);
 struct TWindowCase {
     const char* Name;
     TWindowOf Window;
@@ -82,8 +82,8 @@ class LayoutTest : public ShellTest, public ::testing::WithParamInterface<TWindo
 
 TEST_P(LayoutTest, EveryCaptionIsInsideWholeAndApart)
 {
-    Forms.TerminalForm->ShowStatusLine(true);
-    QWidget* window = GetParam().Window(Forms);
+    App->TerminalForm->ShowStatusLine(true);
+    QWidget* window = GetParam().Window(*App);
     window->show();
     QApplication::processEvents();
     const std::vector<TCaption> captions = Captions(window);
@@ -108,15 +108,15 @@ TEST_P(LayoutTest, EveryCaptionIsInsideWholeAndApart)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LayoutTest,
-    ::testing::Values(TWindowCase{"Main", [](TForms& f) -> QWidget* { return f.MainForm; }, 0},
-                      TWindowCase{"Terminal", [](TForms& f) -> QWidget* { return f.TerminalForm; }, 2},
-                      TWindowCase{"Panel", [](TForms& f) -> QWidget* { return f.PKUForm; }, 30},
-                      TWindowCase{"Keyboard", [](TForms& f) -> QWidget* { return f.KeyboardForm; }, 7},
-                      TWindowCase{"State", [](TForms& f) -> QWidget* { return f.CPUStateForm; }, 30},
-                      TWindowCase{"Dump", [](TForms& f) -> QWidget* { return f.DumpForm; }, 3},
-                      TWindowCase{"Settings", [](TForms& f) -> QWidget* { return f.SetupForm; }, 5},
-                      TWindowCase{"Help", [](TForms& f) -> QWidget* { return f.HelpForm; }, 5},
-                      TWindowCase{"About", [](TForms& f) -> QWidget* { return f.AboutForm; }, 1}),
+    ::testing::Values(TWindowCase{"Main", [](TApp& f) -> QWidget* { return f.MainForm; }, 0},
+                      TWindowCase{"Terminal", [](TApp& f) -> QWidget* { return f.TerminalForm; }, 2},
+                      TWindowCase{"Panel", [](TApp& f) -> QWidget* { return f.PKUForm; }, 30},
+                      TWindowCase{"Keyboard", [](TApp& f) -> QWidget* { return f.KeyboardForm; }, 7},
+                      TWindowCase{"State", [](TApp& f) -> QWidget* { return f.CPUStateForm; }, 30},
+                      TWindowCase{"Dump", [](TApp& f) -> QWidget* { return f.DumpForm; }, 3},
+                      TWindowCase{"Settings", [](TApp& f) -> QWidget* { return f.SetupForm; }, 5},
+                      TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
+                      TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1}),
     [](const ::testing::TestParamInfo<TWindowCase>& i) { return std::string(i.param.Name); });
 
 
@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, EveryLampAndSwitchCaptionIsCentredOverIt)
 {
     using P = CPanel;
-    QWidget* panel = Forms.PKUForm->Face;
+    QWidget* panel = App->PKUForm->Face;
     const auto lampOf = [](int l) { return TPKUFace::LampRect(P::TLamp(l)); };
-    const auto switchOf = [this](int s) { return Forms.PKUForm->Switch(P::TSwitch(s))->geometry(); };
+    const auto switchOf = [this](int s) { return App->PKUForm->Switch(P::TSwitch(s))->geometry(); };
     struct TWord { QWidget* Window; const char* Text; QRect Control; };
     std::vector<TWord> words;
     const char* const top[] = {"м1", "чт", "зап", "стек", "ост", "ппр", "ввод", "вывод", "ож", "зан", "рпр", "пр"};
@@ -141,12 +141,12 @@ TEST_F(ShellTest, EveryLampAndSwitchCaptionIsCentredOverIt)
     for (int i = 0; i < 3; ++i) words.push_back({panel, right[i], switchOf(P::SBC3 - i)});
     const char* const below[] = {"зх", "увв", "зап", "одн", "вп"};
     for (int i = 0; i < 5; ++i) words.push_back({panel, below[i], switchOf(P::SBC4 - i)});
-    TKeyboardForm* kb = Forms.KeyboardForm;
+    TKeyboardForm* kb = App->KeyboardForm;
     const std::pair<const char*, QWidget*> lamps[] = {{"рус", kb->LRus}, {"лат", kb->LLat}, {"ар", kb->LAr},
                                                        {"кр", kb->LKr},   {"пд", kb->LPd},   {"фф", kb->LFf},
                                                        {"св", kb->LSv}};
     for (const auto& [text, l] : lamps) words.push_back({kb, text, InWindow(l, kb)});
-    TCPUStateForm* state = Forms.CPUStateForm;
+    TCPUStateForm* state = App->CPUStateForm;
     const char* const flags[] = {"S", "Z", ".", "AC", ".", "P", ".", "CY"};
     QLabel* const boxes[] = {state->StaticSf, state->StaticZf, state->Static5f, state->StaticACf,
                              state->Static3f, state->StaticPf, state->Static1f, state->StaticCYf};

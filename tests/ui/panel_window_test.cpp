@@ -113,7 +113,7 @@ TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
     // Switching to "одн" stops the timer; "Исходное состояние ПКУ" starts it again.
     Click(CPanel::SBC1);
     EXPECT_FALSE(P->RepeatTimer->isActive());
-    P->N2->trigger();
+    P->InitialStateAction->trigger();
     EXPECT_TRUE(P->RepeatTimer->isActive());
     for (int s = 0; s < CPanel::SwitchCount; ++s) {
         EXPECT_FALSE(M->Panel.IsDown(S(s)));
@@ -293,9 +293,9 @@ TEST_F(PanelTest, ForcedInterruptFromTheDataSwitches)
 TEST_F(PanelTest, ResetButtonHoldsTheProcessorUntilReleased)
 {
     StartLoop();
-    Forms.CPUStateForm->show();
+    App->CPUStateForm->show();
     Press(CPanel::SBB6);                             // "сброс"
-    EXPECT_TRUE(Forms.CPUStateForm->CheckRESET->isChecked());
+    EXPECT_TRUE(App->CPUStateForm->CheckRESET->isChecked());
     Run(30);
     EXPECT_EQ(M->CPU.PC, 0);
     EXPECT_EQ(AddressLamps(), 0xFFFFu);              // the reset bus
@@ -456,7 +456,7 @@ TEST_F(PanelTest, InitialStateFromTheMainMenuRedrawsTheSwitches)
     TPaintSpy spy;
     TSwitchButton* b = P->Switch(CPanel::SBD0);
     b->installEventFilter(&spy);
-    Forms.MainForm->N45Click();                      // "Инициализация ПКУ"
+    App->MainForm->ResetPanelClick();                      // "Инициализация ПКУ"
     EXPECT_EQ(M->CPU.WAIT, 0);
     Run(0);                                          // the loop's refresh
     QApplication::processEvents();
@@ -468,27 +468,27 @@ TEST_F(PanelTest, InitialStateFromTheMainMenuRedrawsTheSwitches)
 TEST_F(PanelTest, HiddenPanelStillWorksTheBusButPaintsNothing)
 {
     StartLoop();
-    P->N1->trigger();                                // "Скрыть ПКУ"
+    P->HidePanelAction->trigger();                                // "Скрыть ПКУ"
     EXPECT_FALSE(P->isVisible());
     EXPECT_FALSE(M->Panel.Visible);
-    EXPECT_FALSE(Forms.MainForm->N2->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowPanelAction->isChecked());
     const auto lamps = M->Panel.Lamp;
     M->Memory.Ram[0x3000] = 0;
     Run(100);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x5A);         // the machine goes on
     EXPECT_EQ(M->Panel.Lamp, lamps);
-    Forms.MainForm->N2Click();
+    App->MainForm->ShowPanelClick();
     EXPECT_TRUE(P->isVisible());
     EXPECT_TRUE(M->Panel.Visible);
-    EXPECT_TRUE(Forms.MainForm->N2->isChecked());
+    EXPECT_TRUE(App->MainForm->ShowPanelAction->isChecked());
 }
 
 TEST_F(PanelTest, ClosingRemovesTheMenuTick)
 {
-    ASSERT_TRUE(Forms.MainForm->N2->isChecked());
+    ASSERT_TRUE(App->MainForm->ShowPanelAction->isChecked());
     P->close();
     EXPECT_FALSE(P->isVisible());
-    EXPECT_FALSE(Forms.MainForm->N2->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowPanelAction->isChecked());
     EXPECT_FALSE(M->Panel.Visible);
 }
 
@@ -515,15 +515,15 @@ TEST_F(PanelTest, SwitchesShowTheirSlotPicturesInBothSets)
     };
     check(false);
     EXPECT_TRUE(P->PlainSwitches);
-    P->N4->trigger();                                // "Циферные переключатели"
-    EXPECT_TRUE(P->N4->isChecked());
+    P->DigitSwitchesAction->trigger();                                // "Циферные переключатели"
+    EXPECT_TRUE(P->DigitSwitchesAction->isChecked());
     EXPECT_FALSE(P->PlainSwitches);
     check(true);
-    P->N4->trigger();                                // twice: back to the plain set
+    P->DigitSwitchesAction->trigger();                                // twice: back to the plain set
     check(false);
     // The settings' apply step with nothing to change loads nothing.
     EXPECT_FALSE(P->GlyphsStale);
-    Forms.SetupForm->ApplySettings();
+    App->SetupForm->ApplySettings();
     EXPECT_FALSE(P->GlyphsStale);
     check(false);
 }
@@ -562,7 +562,7 @@ TEST_F(MissingPictureTest, MissingOrBrokenFileLeavesTheSlotAsItWas)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a picture");
     broken.close();
-    P->N4->trigger();                                // digit set: slots 4 and 6 cannot be loaded
+    P->DigitSwitchesAction->trigger();                                // digit set: slots 4 and 6 cannot be loaded
     EXPECT_EQ(Rgb(P->Switch(CPanel::SBD7)->Glyph()), PictureFile("NumberG.zvb"));
     EXPECT_EQ(Rgb(P->Switch(CPanel::SBA0)->Glyph()), PictureFile("NumberY.zvb"));
     EXPECT_EQ(Rgb(P->Switch(CPanel::SBB6)->Glyph()), PictureFile("SwitchY.zvb"));   // slot 4 as before
@@ -576,8 +576,8 @@ TEST_F(MissingPictureTest, MissingOrBrokenFileLeavesTheSlotAsItWas)
 TEST_F(PanelTest, MessageLineFollowsRunModeAndBlinksWithTheCursor)
 {
     EXPECT_EQ(P->height(), TPKUForm::HeightWithoutMessage);
-    Forms.MainForm->N21Click();                      // "Режим работы"
-    ASSERT_TRUE(Forms.MainForm->N21->isChecked());
+    App->MainForm->StatusLinesClick();                      // "Режим работы"
+    ASSERT_TRUE(App->MainForm->StatusLinesAction->isChecked());
     EXPECT_EQ(P->height(), TPKUForm::HeightWithMessage);
     EXPECT_EQ(P->width(), TPKUForm::ClientWidth);
 
@@ -585,25 +585,25 @@ TEST_F(PanelTest, MessageLineFollowsRunModeAndBlinksWithTheCursor)
     EXPECT_EQ(MessageText(), "Выполнена несуществующая команда 08h");
     EXPECT_EQ(P->Message->alignment(), Qt::AlignCenter);
 
-    emit Forms.TerminalForm->CursorTick(true);
+    emit App->TerminalForm->CursorTick(true);
     EXPECT_EQ(P->Message->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(P->Message->palette().color(QPalette::Window), QColor(64, 64, 64));
-    emit Forms.TerminalForm->CursorTick(false);
+    emit App->TerminalForm->CursorTick(false);
     EXPECT_EQ(P->Message->palette().color(QPalette::WindowText), QColor(255, 128, 128));
     P->hide();
-    emit Forms.TerminalForm->CursorTick(true);
+    emit App->TerminalForm->CursorTick(true);
     EXPECT_EQ(P->Message->palette().color(QPalette::WindowText), QColor(255, 128, 128));
     P->show();
 
-    P->N5->trigger();                                // "Скрыть строку состояния"
-    EXPECT_FALSE(Forms.MainForm->N21->isChecked());
+    P->HideMessageAction->trigger();                                // "Скрыть строку состояния"
+    EXPECT_FALSE(App->MainForm->StatusLinesAction->isChecked());
     EXPECT_EQ(P->height(), TPKUForm::HeightWithoutMessage);
-    EXPECT_EQ(Forms.TerminalForm->height(), TTerminalForm::HeightWithoutStatus);
+    EXPECT_EQ(App->TerminalForm->height(), TTerminalForm::HeightWithoutStatus);
 }
 
 TEST_F(PanelTest, PopupMenusHaveTheirItems)
 {
-    const QList<QAction*> items = P->PopupMenu1->actions();
+    const QList<QAction*> items = P->FaceMenu->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Исходное состояние ПКУ"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Скрыть ПКУ"));
@@ -613,24 +613,24 @@ TEST_F(PanelTest, PopupMenusHaveTheirItems)
     EXPECT_FALSE(items[3]->isChecked());
     EXPECT_FALSE(items[0]->icon().isNull());
     EXPECT_FALSE(items[1]->icon().isNull());
-    ASSERT_EQ(P->PopupMenu2->actions().size(), 1);
-    EXPECT_EQ(P->PopupMenu2->actions()[0]->text(), QStringLiteral("Скрыть строку состояния"));
+    ASSERT_EQ(P->MessageMenu->actions().size(), 1);
+    EXPECT_EQ(P->MessageMenu->actions()[0]->text(), QStringLiteral("Скрыть строку состояния"));
 
     // A right click on a switch opens the panel's menu; on the message line, the other one.
     QContextMenuEvent onSwitch(QContextMenuEvent::Mouse, QPoint(5, 5), P->Switch(CPanel::SBD0)->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(P->Switch(CPanel::SBD0), &onSwitch);
-    EXPECT_TRUE(P->PopupMenu1->isVisible());
-    P->PopupMenu1->hide();
+    EXPECT_TRUE(P->FaceMenu->isVisible());
+    P->FaceMenu->hide();
     QContextMenuEvent onMessage(QContextMenuEvent::Mouse, QPoint(5, 5), P->Message->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(P->Message, &onMessage);
-    EXPECT_TRUE(P->PopupMenu2->isVisible());
-    EXPECT_FALSE(P->PopupMenu1->isVisible());
-    P->PopupMenu2->hide();
+    EXPECT_TRUE(P->MessageMenu->isVisible());
+    EXPECT_FALSE(P->FaceMenu->isVisible());
+    P->MessageMenu->hide();
 }
 
 TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
 {
-    QWidget* term = Forms.TerminalForm;
+    QWidget* term = App->TerminalForm;
     const QRect t = term->frameGeometry();
     const QPoint edge(t.left() + t.width(), t.top());
     ASSERT_EQ(P->pos(), edge);
@@ -644,15 +644,15 @@ TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
     EXPECT_TRUE(P->Drag.Dragging);
     moveBy(40, 30);
     EXPECT_EQ(P->pos(), edge + QPoint(40, 30));
-    EXPECT_FALSE(Forms.MainForm->N40->isChecked());
+    EXPECT_FALSE(App->MainForm->BindPanelAction->isChecked());
     moveBy(-27, -17);                                // 13 and 13 from the edge: snaps
     EXPECT_EQ(P->pos(), edge);
-    EXPECT_TRUE(Forms.MainForm->N40->isChecked());
+    EXPECT_TRUE(App->MainForm->BindPanelAction->isChecked());
     moveBy(0, -12);                                  // still 13 and 1 away: stays snapped
     EXPECT_EQ(P->pos(), edge);
     moveBy(1, 0);                                    // 14 away: free again
     EXPECT_EQ(P->pos(), edge + QPoint(14, 1));
-    EXPECT_FALSE(Forms.MainForm->N40->isChecked());
+    EXPECT_FALSE(App->MainForm->BindPanelAction->isChecked());
     QTest::mouseRelease(face, Qt::LeftButton, {}, face->mapFromGlobal(P->Drag.Cursor));
     EXPECT_FALSE(P->Drag.Dragging);
     moveBy(50, 50);                                  // no button: no drag

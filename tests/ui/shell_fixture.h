@@ -13,7 +13,11 @@
 
 #include "core/machine.h"
 #include "ui/app.h"
-#include "ui/forms.h"
+#include "ui/dump_files.h"
+#include "ui/host_keyboard.h"
+#include "ui/run_loop.h"
+#include "ui/ui_state.h"
+#include "ui/window_arrangement.h"
 #include "ui/main_form.h"
 
 // What a message box said before it was answered.
@@ -84,22 +88,21 @@ inline std::string SourceRom() { return std::string(ZORVAN_SOURCE_DIR) + "/bin/Z
 class ShellTest : public ::testing::Test {
 protected:
     std::unique_ptr<CMachine> M;
-    TForms Forms;
+    std::unique_ptr<TApp> App;
     TMainForm* Main = nullptr;
 
     void SetUp() override
     {
         M = std::make_unique<CMachine>(SourceRom());
-        Forms.DataFolder = std::string(ZORVAN_SOURCE_DIR) + "/bin";
-        CreateForms(*M, Forms);
-        Main = Forms.MainForm;
-        Main->CPUTimer->stop();
-        Main->SCTimer->stop();
-        Main->IdleTimer->stop();
+        App = std::make_unique<TApp>(*M, std::string(ZORVAN_SOURCE_DIR) + "/bin");
+        Main = App->MainForm;
+        App->RunLoop->CPUTimer->stop();
+        App->RunLoop->SCTimer->stop();
+        App->RunLoop->IdleTimer->stop();
         Main->show();
         Activate(Main);
     }
-    void TearDown() override { DestroyForms(Forms); }
+    void TearDown() override { App.reset(); }
 
     // Shortcuts need an active window of the program.
     static void Activate(QWidget* w)
@@ -109,5 +112,5 @@ protected:
     }
 
     // The idle timer restarts whenever "Максимальная" is ticked again.
-    void StopIdle() { Main->IdleTimer->stop(); }
+    void StopIdle() { App->RunLoop->IdleTimer->stop(); }
 };

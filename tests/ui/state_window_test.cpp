@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        W = Forms.CPUStateForm;
+        W = App->CPUStateForm;
         ASSERT_FALSE(W->isVisible());                // hidden at start
-        Forms.MainForm->N18Click();                  // "Состояние микропроцессора"
+        App->MainForm->ShowStateClick();                  // "Состояние микропроцессора"
         ASSERT_TRUE(W->isVisible());
     }
     std::string Flags() const
@@ -41,7 +41,7 @@ TEST(StateTextTest, ByteAndWordForms)
 
 TEST_F(StateWindowTest, AfterProcessorReset)
 {
-    Forms.MainForm->N6Click();                       // "Сброс микропроцессора"
+    App->MainForm->ResetProcessorClick();                       // "Сброс микропроцессора"
     for (QLineEdit* e : {W->EditA, W->EditB, W->EditC, W->EditD, W->EditE, W->EditH, W->EditL})
         EXPECT_EQ(T(e), "FFh 255");
     EXPECT_EQ(T(W->EditF), "D7h 215");
@@ -52,7 +52,7 @@ TEST_F(StateWindowTest, AfterProcessorReset)
     EXPECT_EQ(T(W->EditABus), "FFFFh 65535");
     EXPECT_EQ(T(W->EditDBus), "FFh 255");
     EXPECT_EQ(Flags(), "11010111");
-    for (QCheckBox* c : W->GroupBox2->findChildren<QCheckBox*>()) EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
+    for (QCheckBox* c : W->SignalsBox->findChildren<QCheckBox*>()) EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
 }
 
 TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
@@ -151,13 +151,13 @@ TEST_F(StateWindowTest, HiddenWindowIsNotFilledAndFieldsAreWrittenOnlyOnChange)
 {
     W->ShowState();
     const std::string before = T(W->EditA);
-    Forms.MainForm->N18Click();                      // hide
+    App->MainForm->ShowStateClick();                      // hide
     ASSERT_FALSE(W->isVisible());
     M->CPU.A = 0x12;
     M->CPU.PC = 0xFFFF;
     W->ShowState();
     EXPECT_EQ(T(W->EditA), before);
-    Forms.MainForm->N18Click();
+    App->MainForm->ShowStateClick();
     W->ShowState();
     EXPECT_EQ(T(W->EditA), "12h 18");
     EXPECT_EQ(T(W->EditPC), "FFFFh 65535");
@@ -175,10 +175,10 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
 {
     EXPECT_EQ(W->windowTitle(), QStringLiteral("Состояние микропроцессора"));
     EXPECT_EQ(W->size(), QSize(302, 172));
-    EXPECT_EQ(W->GroupBox1->title(), QStringLiteral(" Регистры "));
-    EXPECT_EQ(W->GroupBox2->title(), QStringLiteral(" Сигналы "));
-    EXPECT_FALSE(W->GroupBox1->isEnabled());
-    EXPECT_FALSE(W->GroupBox2->isEnabled());
+    EXPECT_EQ(W->RegistersBox->title(), QStringLiteral(" Регистры "));
+    EXPECT_EQ(W->SignalsBox->title(), QStringLiteral(" Сигналы "));
+    EXPECT_FALSE(W->RegistersBox->isEnabled());
+    EXPECT_FALSE(W->SignalsBox->isEnabled());
     const std::pair<QCheckBox*, const char*> captions[] = {
         {W->CheckRESET, "(вх) RESET"}, {W->CheckINTRQ, "(вх) INTRQ"}, {W->CheckBUSRQ, "(вх) BUSRQ"},
         {W->CheckWAIT, "(вх) WAIT"}, {W->CheckSTACK, "STACK"}, {W->CheckBUSAK, "BUSAK"}, {W->CheckINTE, "INTE"},
@@ -187,7 +187,7 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
     for (const auto& [box, text] : captions) {
         EXPECT_EQ(box->text().toStdString(), text);
         EXPECT_GE(box->width(), box->sizeHint().width()) << text;      // the caption is not cut
-        EXPECT_TRUE(W->GroupBox2->rect().contains(box->geometry())) << text;
+        EXPECT_TRUE(W->SignalsBox->rect().contains(box->geometry())) << text;
     }
     for (QLabel* l : W->findChildren<QLabel*>()) EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
     for (QCheckBox* c : {W->CheckRESET, W->CheckINTRQ, W->CheckBUSRQ, W->CheckWAIT})
@@ -216,7 +216,7 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
 
     W->close();
     EXPECT_FALSE(W->isVisible());
-    EXPECT_FALSE(Forms.MainForm->N18->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowStateAction->isChecked());
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        Forms.DataFolder = Data.path().toStdString();
-        H = Forms.HelpForm;
+        H = App->HelpForm;
+        H->DataFolder = Data.path().toStdString();
         QTest::keyClick(Main, Qt::Key_F1, Qt::ControlModifier);
         ASSERT_TRUE(H->isVisible());
     }
@@ -64,7 +64,7 @@ protected:
     QStringList MemoLines() const
     {
         QStringList lines;
-        for (QTextBlock b = H->Memo1->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+        for (QTextBlock b = H->PageText->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
         return lines;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(HelpTest, PageIsReadAsWindows1251WithEveryLineEnd)
     WritePage("Description.zvh", QByteArray("\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\r\nline 2\nline 3\rlast"));
     QTest::mouseClick(H->PageLabels[1], Qt::LeftButton);
     EXPECT_EQ(MemoLines(), (QStringList{"Описание", "line 2", "line 3", "last"}));
-    for (QTextBlock b = H->Memo1->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = H->PageText->document()->begin(); b.isValid(); b = b.next())
         EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
@@ -117,7 +117,7 @@ TEST_F(HelpTest, OneLabelOrNoneIsHighlighted)
     EXPECT_EQ(H->Highlighted(), 4);
     EXPECT_FALSE(H->PageLabels[1]->font().bold());
     EXPECT_TRUE(H->PageLabels[4]->font().bold());
-    moveTo(H->Memo1->viewport());
+    moveTo(H->PageText->viewport());
     EXPECT_EQ(H->Highlighted(), -1);
     for (QLabel* l : H->PageLabels) EXPECT_FALSE(l->font().underline());
     moveTo(H->PageLabels[0]);
@@ -138,18 +138,18 @@ TEST_F(HelpTest, CloseHidesAndKeepsThePage)
 
 TEST_F(ShellTest, AboutClosesWithEscAndIsDraggedByItsPicture)
 {
-    TAboutForm* a = Forms.AboutForm;
+    TAboutForm* a = App->AboutForm;
     QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);
     ASSERT_TRUE(a->isVisible());
     EXPECT_EQ(a->windowTitle(), QStringLiteral("О программе \"Эмулятор Зорван\" "));
     EXPECT_EQ(a->size(), QSize(405, 307));
-    EXPECT_FALSE(a->Image1->pixmap().isNull());
+    EXPECT_FALSE(a->Picture->pixmap().isNull());
 
     a->move(100, 100);
-    const QPoint from = a->Image1->mapToGlobal(QPoint(50, 50));
+    const QPoint from = a->Picture->mapToGlobal(QPoint(50, 50));
     auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, a->Image1->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(a->Image1, &e);
+        QMouseEvent e(type, a->Picture->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(a->Picture, &e);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
     send(QEvent::MouseMove, from + QPoint(30, -20), Qt::LeftButton);
@@ -163,25 +163,23 @@ TEST_F(ShellTest, AboutClosesWithEscAndIsDraggedByItsPicture)
     QTest::keyClick(a, Qt::Key_Escape);
     EXPECT_FALSE(a->isVisible());
     QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);
-    QTest::mouseClick(a->Button1, Qt::LeftButton);
+    QTest::mouseClick(a->OKButton, Qt::LeftButton);
     EXPECT_FALSE(a->isVisible());
 }
 
 TEST(Splash, GoneOnceTheLastWindowIsMade)
 {
     CMachine m(SourceRom());
-    TForms forms;
-    forms.DataFolder = std::string(ZORVAN_SOURCE_DIR) + "/bin";
-    forms.SplashForm = new TSplashForm;
-    forms.SplashForm->show();
-    EXPECT_EQ(forms.SplashForm->size(), QSize(415, 314));
-    EXPECT_TRUE(forms.SplashForm->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(forms.SplashForm->windowFlags() & Qt::WindowStaysOnTopHint);
-    CreateForms(m, forms);
-    EXPECT_EQ(forms.SplashForm, nullptr);
+    auto* splash = new TSplashForm;
+    splash->show();
+    EXPECT_EQ(splash->size(), QSize(415, 314));
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto forms = std::make_unique<TApp>(m, std::string(ZORVAN_SOURCE_DIR) + "/bin", splash);
+    EXPECT_EQ(forms->SplashForm, nullptr);
     for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TSplashForm*>(top), nullptr);
-    forms.MainForm->show();
-    DestroyForms(forms);
+    forms->MainForm->show();
+    forms.reset();
 }
 
 // ---- Start-up ----
