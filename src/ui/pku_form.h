@@ -9,70 +9,14 @@
 #include "core/machine.h"
 #include "ui/ui_state.h"
 #include "ui/machine_form.h"
+#include "ui/pku_face.h"
+#include "ui/switch_button.h"
 #include "ui/window_drag.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class TPKUForm;
-
-// One switch of the panel: a flat picture button whose position is the
-// model's. The picture holds four frames side by side: up, disabled,
-// pressed, down.
-class TSwitchButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    TSwitchButton(CPanel& panel, CPanel::TSwitch id, QWidget* parent);
-
-    const CPanel::TSwitch Id;
-    void SetGlyph(const QPixmap& glyph);
-    const QPixmap& Glyph() const { return Picture; }
-    // The frame shown now: 0 up, 2 pressed, 3 down.
-    int Frame() const;
-    // Repaints when the model's position differs from the one last drawn.
-    void Sync();
-    // A momentary button held when the mouse is lost is let go.
-    void LetGo();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent*) override {}
-
-private:
-    CPanel& Panel;
-    QPixmap Picture;
-    bool Held = false;          // the left button went down over it
-    int ShownFrame = -1;
-};
-
-// The black face with the lamps, labels and pictures; it paints the lamps
-// from the model's lamp states.
-class TPKUFace : public QFrame {
-    Q_OBJECT
-public:
-    TPKUFace(TPKUForm& form, CPanel& panel, QWidget* parent);
-
-    static QRect LampRect(CPanel::TLamp lamp);
-    // Asks for a repaint of the lamps whose state differs from what was drawn.
-    void LampsChanged();
-    // What each lamp looked like when last drawn.
-    std::array<int8_t, CPanel::LampCount> Drawn;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TPKUForm& Form;
-    CPanel& Panel;
-    std::array<int8_t, CPanel::LampCount> Requested;
-    QPixmap Nameplate, Bracket;
-};
 
 // The control and management panel window (ПКУ).
 class TPKUForm : public TMachineForm {
@@ -81,10 +25,9 @@ public:
     TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent = nullptr);
     ~TPKUForm() override;
 
-    static constexpr int ClientWidth = 371;
-    static constexpr int HeightWithoutMessage = 394;
+    static constexpr int ClientWidth = TPKUFace::Width;
+    static constexpr int HeightWithoutMessage = TPKUFace::Height;
     static constexpr int HeightWithMessage = 416;
-    static const QColor LitColor, DarkColor;
 
     // The model's UpdateLamps, then repaint the lamps that changed; the
     // switch pictures follow the model's positions as well.

@@ -84,8 +84,8 @@ protected:
     bool Lit(L lamp) const
     {
         const QColor c = Painted(lamp);
-        EXPECT_TRUE(c == TPKUForm::LitColor || c == TPKUForm::DarkColor) << "lamp " << int(lamp) << " unpainted";
-        return c == TPKUForm::LitColor;
+        EXPECT_TRUE(c == TPKUFace::LitColor || c == TPKUFace::DarkColor) << "lamp " << int(lamp) << " unpainted";
+        return c == TPKUFace::LitColor;
     }
     unsigned DataLamps() const
     {

@@ -405,7 +405,7 @@ TEST_F(PanelTest, LampsAreBlackUntilFirstPaintThenLitOrDark)
     for (int i = 0; i < CPanel::LampCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(M->Panel.Lamp[i], CPanel::Unpainted);
-        EXPECT_EQ(Painted(L(i)), M->Panel.Lamp[i] == CPanel::Lit ? TPKUForm::LitColor : TPKUForm::DarkColor);
+        EXPECT_EQ(Painted(L(i)), M->Panel.Lamp[i] == CPanel::Lit ? TPKUFace::LitColor : TPKUFace::DarkColor);
     }
     // The outline is grey, the corners are the black face.
     const QImage lamp = P->Face->grab(r).toImage();
