@@ -16,7 +16,7 @@
 #include "ui/pku_form.h"
 #include "ui/dump_form.h"
 #include "ui/setup_form.h"
-#include "shell_fixture.h"
+#include "ui_fixture.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
 
@@ -42,12 +42,12 @@ QByteArray ReadAll(const QString& path)
 
 // ---- Settings ----
 
-class SettingsTest : public ShellTest {
+class SettingsTest : public UiTest {
 protected:
     TSetupForm* S = nullptr;
     void SetUp() override
     {
-        ShellTest::SetUp();
+        UiTest::SetUp();
         S = App->SetupForm;
         QTest::keyClick(Main, Qt::Key_F2, Qt::AltModifier);
         ASSERT_TRUE(S->isVisible());
@@ -209,7 +209,7 @@ TEST_F(SettingsTest, TunedValueIsTakenByTheNextApply)
 
 // ---- Resets and restart ----
 
-TEST_F(ShellTest, ProcessorResetReadsTheBufferBoxAtOnce)
+TEST_F(UiTest, ProcessorResetReadsTheBufferBoxAtOnce)
 {
     for (const bool clear : {false, true}) {
         M->Keyboard.PutKey('A');
@@ -225,7 +225,7 @@ TEST_F(ShellTest, ProcessorResetReadsTheBufferBoxAtOnce)
     }
 }
 
-TEST_F(ShellTest, SingleResetsTouchOneUnitEach)
+TEST_F(UiTest, SingleResetsTouchOneUnitEach)
 {
     M->Memory.Ram[0x2000] = 0x55;
     M->Terminal.PutChar('X');
@@ -251,7 +251,7 @@ TEST_F(ShellTest, SingleResetsTouchOneUnitEach)
     EXPECT_FALSE(M->Panel.IsDown(CPanel::SBA(3)));
 }
 
-TEST_F(ShellTest, RestartPutsEverythingBack)
+TEST_F(UiTest, RestartPutsEverythingBack)
 {
     QTest::keyClick(Main, Qt::Key_F10);   // stopped
     QTest::keyClick(Main, Qt::Key_F7);    // slow
@@ -288,7 +288,7 @@ TEST_F(ShellTest, RestartPutsEverythingBack)
     EXPECT_EQ(Main->StatusLinesAction->isChecked(), statusLines);
 }
 
-TEST_F(ShellTest, RestartWithTheRomGoneRunsOnAZeroRom)
+TEST_F(UiTest, RestartWithTheRomGoneRunsOnAZeroRom)
 {
     TWorkDir dir;
     const QString copy = dir.Path(QStringLiteral("ZORVAN.rom"));
@@ -306,7 +306,7 @@ TEST_F(ShellTest, RestartWithTheRomGoneRunsOnAZeroRom)
 
 // ---- Memory dumps ----
 
-TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
+TEST_F(UiTest, DumpSavedAndLoadedBackExceptTheTestProgram)
 {
     TWorkDir dir;
     const QString path = dir.Path(QStringLiteral("a.zvd"));
@@ -338,7 +338,7 @@ TEST_F(ShellTest, DumpSavedAndLoadedBackExceptTheTestProgram)
     EXPECT_EQ(M->CPU.PC, pc);
 }
 
-TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
+TEST_F(UiTest, DumpFailuresAreReportedAndLoseNothing)
 {
     TWorkDir dir;
     M->Memory.Ram[0x4000] = 0x99;
@@ -377,7 +377,7 @@ TEST_F(ShellTest, DumpFailuresAreReportedAndLoseNothing)
     EXPECT_EQ(M->Memory.Peek(0x4000), 0x99);
 }
 
-TEST_F(ShellTest, RealSaveDialogAddsTheSuffixAndStartsInTheDumpFolder)
+TEST_F(UiTest, RealSaveDialogAddsTheSuffixAndStartsInTheDumpFolder)
 {
     TWorkDir dir;
     QDir(dir.Dir.path()).mkdir(QStringLiteral("Dump"));
@@ -410,7 +410,7 @@ TEST_F(ShellTest, RealSaveDialogAddsTheSuffixAndStartsInTheDumpFolder)
     EXPECT_EQ(QDir::currentPath(), dir.Dir.path());   // the working directory stays
 }
 
-TEST_F(ShellTest, RealSaveDialogAsksBeforeItOverwrites)
+TEST_F(UiTest, RealSaveDialogAsksBeforeItOverwrites)
 {
     TWorkDir dir;
     QDir(dir.Dir.path()).mkdir(QStringLiteral("Dump"));
@@ -451,7 +451,7 @@ TEST_F(ShellTest, RealSaveDialogAsksBeforeItOverwrites)
     EXPECT_EQ(ReadAll(old), QByteArray("keep"));
 }
 
-TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
+TEST_F(UiTest, RealOpenDialogLoadsTheChosenFile)
 {
     TWorkDir dir;
     QDir(dir.Dir.path()).mkdir(QStringLiteral("Dump"));
@@ -480,7 +480,7 @@ TEST_F(ShellTest, RealOpenDialogLoadsTheChosenFile)
 
 // ---- The terminal's screenshot ----
 
-TEST_F(ShellTest, ScreenshotOfABlankScreen)
+TEST_F(UiTest, ScreenshotOfABlankScreen)
 {
     TWorkDir dir;
     App->TerminalForm->CursorShown = false;
@@ -495,7 +495,7 @@ TEST_F(ShellTest, ScreenshotOfABlankScreen)
     EXPECT_EQ(ReadAll(dir.Path(QStringLiteral("TerminalDump.txt"))), expected);
 }
 
-TEST_F(ShellTest, ScreenshotHoldsTheMarkAndCyrillicInWindows1251)
+TEST_F(UiTest, ScreenshotHoldsTheMarkAndCyrillicInWindows1251)
 {
     TWorkDir dir;
     for (uint8_t b : std::initializer_list<uint8_t>{'O', 'K', 0x0A, 0x60, 0x61}) M->Terminal.PutChar(b);   // "OK", new line, "ЮА"
@@ -512,7 +512,7 @@ TEST_F(ShellTest, ScreenshotHoldsTheMarkAndCyrillicInWindows1251)
     EXPECT_EQ(lines[7], QByteArray("_\r"));
 }
 
-TEST_F(ShellTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
+TEST_F(UiTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
 {
     TWorkDir dir;
     QDir(dir.Dir.path()).mkdir(QStringLiteral("TerminalDump.txt"));   // a folder in the way
@@ -525,7 +525,7 @@ TEST_F(ShellTest, ScreenshotThatCannotBeWrittenGivesAnErrorBox)
     EXPECT_EQ(QDir(dir.Dir.path()).entryList(QDir::Files).size(), 0);   // no temporary left behind
 }
 
-TEST_F(ShellTest, CursorMarkBlinksAndRestartsAfterEachByte)
+TEST_F(UiTest, CursorMarkBlinksAndRestartsAfterEachByte)
 {
     TTerminalForm* t = App->TerminalForm;
     M->Terminal.PutChar('A');
@@ -558,7 +558,7 @@ public:
     }
 };
 
-TEST_F(ShellTest, OnlyTheRowsThatChangedAreRepainted)
+TEST_F(UiTest, OnlyTheRowsThatChangedAreRepainted)
 {
     TTerminalForm* t = App->TerminalForm;
     QWidget* screen = nullptr;
@@ -592,7 +592,7 @@ TEST_F(ShellTest, OnlyTheRowsThatChangedAreRepainted)
     screen->removeEventFilter(&log);
 }
 
-TEST_F(ShellTest, EightyColumnsOfCyrillicFitTheScreen)
+TEST_F(UiTest, EightyColumnsOfCyrillicFitTheScreen)
 {
     TTerminalForm* t = App->TerminalForm;
     for (int i = 0; i < 79; ++i) M->Terminal.PutChar(0x7E);   // Ч

@@ -5,16 +5,16 @@
 #include <QToolButton>
 
 #include "core/hex.h"
-#include "forms_fixture.h"
+#include "ui_fixture.h"
 
 namespace {
 
-class DumpWindowTest : public FormsTest {
+class DumpWindowTest : public UiTest {
 protected:
     TDumpForm* D = nullptr;
     void SetUp() override
     {
-        FormsTest::SetUp();
+        UiTest::SetUp();
         D = App->DumpForm;
         ASSERT_FALSE(D->isVisible());
         for (int a = 0; a < 65536; ++a) M->Memory.Ram[a] = uint8_t(a * 7 + (a >> 8));

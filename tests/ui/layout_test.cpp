@@ -11,7 +11,7 @@
 #include "ui/dump_form.h"
 #include "ui/help_form.h"
 #include "ui/setup_form.h"
-#include "shell_fixture.h"
+#include "ui_fixture.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
 
@@ -78,7 +78,7 @@ struct TWindowCase {
     int AtLeast;   // captions the window shows at the least
 };
 
-class LayoutTest : public ShellTest, public ::testing::WithParamInterface<TWindowCase> {};
+class LayoutTest : public UiTest, public ::testing::WithParamInterface<TWindowCase> {};
 
 TEST_P(LayoutTest, EveryCaptionIsInsideWholeAndApart)
 {
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each lamp's or switch's caption stands centred over it. A word that names
 // two controls (the panel's "ост", "чт", "зап") is matched with the nearest.
-TEST_F(ShellTest, EveryLampAndSwitchCaptionIsCentredOverIt)
+TEST_F(UiTest, EveryLampAndSwitchCaptionIsCentredOverIt)
 {
     using P = CPanel;
     QWidget* panel = App->PKUForm->Face;

@@ -12,7 +12,7 @@
 #include "ui/pku_form.h"
 #include "ui/dump_form.h"
 #include "ui/setup_form.h"
-#include "shell_fixture.h"
+#include "ui_fixture.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
 
@@ -27,7 +27,7 @@ struct TItem {
     bool Icon;
 };
 
-TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
+TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
 {
     using K = QKeySequence;
     using F = TMainForm;
@@ -98,7 +98,7 @@ TEST_F(ShellTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     EXPECT_EQ(Main->SpeedMenu->title(), QStringLiteral("Скорость эмуляции"));
 }
 
-TEST_F(ShellTest, CaptionsAndSizesOfTheWindows)
+TEST_F(UiTest, CaptionsAndSizesOfTheWindows)
 {
     EXPECT_EQ(Main->windowTitle(), QStringLiteral(" Эмулятор ZORVAN v3.02"));
     EXPECT_EQ(Main->centralWidget()->height(), 0);
@@ -124,7 +124,7 @@ TEST_F(ShellTest, CaptionsAndSizesOfTheWindows)
 
 // ---- Run modes ----
 
-TEST_F(ShellTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
+TEST_F(UiTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
 {
     int refreshes = 0;
     auto refresh = M->Hooks.CyclesRun;
@@ -162,7 +162,7 @@ TEST_F(ShellTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
               QStringLiteral("  Состояние эмулятора:  работает в автоматическом режиме"));
 }
 
-TEST_F(ShellTest, BusCyclesPerCallOfTheLoop)
+TEST_F(UiTest, BusCyclesPerCallOfTheLoop)
 {
     struct TCase { int32_t CyclesPerUpdate; bool Slow; bool Running; int32_t Expected; };
     for (const TCase c : {TCase{2000, false, true, 1999}, TCase{2, false, true, 1}, TCase{1, false, true, 1},
@@ -184,7 +184,7 @@ TEST_F(ShellTest, BusCyclesPerCallOfTheLoop)
     }
 }
 
-TEST_F(ShellTest, SpeedCommandsTickTheRadioGroupAndDriveTheIdleTimer)
+TEST_F(UiTest, SpeedCommandsTickTheRadioGroupAndDriveTheIdleTimer)
 {
     App->RunLoop->IdleTimer->start();
     QTest::keyClick(App->TerminalForm, Qt::Key_F7);
@@ -206,7 +206,7 @@ TEST_F(ShellTest, SpeedCommandsTickTheRadioGroupAndDriveTheIdleTimer)
               QStringLiteral("  Состояние эмулятора:  работает на максимальной скорости [F8]"));
 }
 
-TEST_F(ShellTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
+TEST_F(UiTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
 {
     // F3 typed into the panel window: the keyboard window hides, nothing reaches the key ring.
     QWidget* panel = static_cast<QWidget*>(App->PKUForm);
@@ -230,7 +230,7 @@ TEST_F(ShellTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
 
 // Ctrl+Alt+Fn seldom reaches a program on Linux: the restart and the
 // bindings answer Ctrl+Shift+Fn too, the menu shows both, no other item uses them.
-TEST_F(ShellTest, RestartAndBindingsHaveASecondShortcut)
+TEST_F(UiTest, RestartAndBindingsHaveASecondShortcut)
 {
     using K = QKeySequence;
     struct TCase { QAction* TMainForm::*Item; QMenu* TMainForm::*Menu; Qt::Key Key; };
@@ -275,7 +275,7 @@ TEST_F(ShellTest, RestartAndBindingsHaveASecondShortcut)
     EXPECT_TRUE(Main->BindTerminalAction->isChecked());
 }
 
-TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
+TEST_F(UiTest, HostKeysReachTheMachineFromTheTerminalWindow)
 {
     QTest::keyClick(App->TerminalForm, Qt::Key_A);
     QTest::keyClick(App->TerminalForm, Qt::Key_CapsLock);
@@ -302,7 +302,7 @@ TEST_F(ShellTest, HostKeysReachTheMachineFromTheTerminalWindow)
 
 // A key held while a modal box takes the keyboard sends its key-up to the
 // box: the machine lets it go as soon as the box has the focus.
-TEST_F(ShellTest, KeysHeldWhenADialogOpensAreLetGo)
+TEST_F(UiTest, KeysHeldWhenADialogOpensAreLetGo)
 {
     struct TCase { const char* Name; Qt::Key Key; uint8_t Vk; int Shown; };
     const TCase cases[] = {
@@ -349,7 +349,7 @@ TEST_F(ShellTest, KeysHeldWhenADialogOpensAreLetGo)
 
 // Keys let go as well when the window with the focus hides or the focus
 // goes to a window of the program that keeps its own keys.
-TEST_F(ShellTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
+TEST_F(UiTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
 {
     QWidget* term = App->TerminalForm;
     QWidget* panel = static_cast<QWidget*>(App->PKUForm);
@@ -374,7 +374,7 @@ TEST_F(ShellTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
 
 // ---- Speed count and tuning ----
 
-TEST_F(ShellTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
+TEST_F(UiTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
 {
     struct TCase {
         bool Auto; bool Maximum; int32_t PerUpdate; int32_t Count; int32_t Expected; bool Shown;
@@ -403,7 +403,7 @@ TEST_F(ShellTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
     }
 }
 
-TEST_F(ShellTest, TheTimerRateFollowsTheCountFromAThousandCycles)
+TEST_F(UiTest, TheTimerRateFollowsTheCountFromAThousandCycles)
 {
     M->Timer.SetRate(2.0);
     M->Run.CycleCount = 999;
@@ -421,7 +421,7 @@ TEST_F(ShellTest, TheTimerRateFollowsTheCountFromAThousandCycles)
 
 // ---- Binding and width ----
 
-TEST_F(ShellTest, MainWidthFollowsTheBoundTerminalAndPanel)
+TEST_F(UiTest, MainWidthFollowsTheBoundTerminalAndPanel)
 {
     QWidget* term = App->TerminalForm;
     QWidget* panel = static_cast<QWidget*>(App->PKUForm);
@@ -455,7 +455,7 @@ TEST_F(ShellTest, MainWidthFollowsTheBoundTerminalAndPanel)
     EXPECT_EQ(Main->frameGeometry().width(), 430);
 }
 
-TEST_F(ShellTest, BoundWindowsFollowTheMainWindow)
+TEST_F(UiTest, BoundWindowsFollowTheMainWindow)
 {
     QWidget* term = App->TerminalForm;
     QWidget* panel = static_cast<QWidget*>(App->PKUForm);
@@ -502,7 +502,7 @@ TEST_F(ShellTest, BoundWindowsFollowTheMainWindow)
     EXPECT_EQ(keys->pos(), QPoint(10, 500 + term->height()));
 }
 
-TEST_F(ShellTest, CompactArrangementTicksAllBindingsAndGoesToTheCorner)
+TEST_F(UiTest, CompactArrangementTicksAllBindingsAndGoesToTheCorner)
 {
     for (QAction* a : {Main->BindTerminalAction, Main->BindPanelAction, Main->BindKeyboardAction, Main->BindStateAction}) a->setChecked(false);
     Main->move(200, 150);
@@ -515,7 +515,7 @@ TEST_F(ShellTest, CompactArrangementTicksAllBindingsAndGoesToTheCorner)
     EXPECT_TRUE(static_cast<QWidget*>(App->DumpForm)->isVisible());
 }
 
-TEST_F(ShellTest, ClosingAWindowRemovesItsTick)
+TEST_F(UiTest, ClosingAWindowRemovesItsTick)
 {
     App->TerminalForm->close();
     EXPECT_FALSE(App->TerminalForm->isVisible());
@@ -528,7 +528,7 @@ TEST_F(ShellTest, ClosingAWindowRemovesItsTick)
 
 // ---- Status line ----
 
-TEST_F(ShellTest, StatusLineFollowsRegimeItemAndPopup)
+TEST_F(UiTest, StatusLineFollowsRegimeItemAndPopup)
 {
     EXPECT_EQ(App->TerminalForm->height(), 394);
     QTest::keyClick(Main, Qt::Key_F6);
@@ -543,7 +543,7 @@ TEST_F(ShellTest, StatusLineFollowsRegimeItemAndPopup)
 
 // A count of millions is drawn whole inside its field: the text ends before
 // the field's right edge instead of running into it.
-TEST_F(ShellTest, ACountOfMillionsFitsItsField)
+TEST_F(UiTest, ACountOfMillionsFitsItsField)
 {
     QLabel* field = App->TerminalForm->CyclesText;
     const auto inkReachesRightEdge = [&](const QString& text) {
@@ -561,7 +561,7 @@ TEST_F(ShellTest, ACountOfMillionsFitsItsField)
 
 // While stopped, the idle loop only refreshes the windows: it pauses between
 // calls instead of spinning, and runs flat out again once the machine runs.
-TEST_F(ShellTest, TheIdleLoopRestsWhileStopped)
+TEST_F(UiTest, TheIdleLoopRestsWhileStopped)
 {
     QTest::keyClick(App->TerminalForm, Qt::Key_F10);
     App->RunLoop->AppIdle();

@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QTemporaryDir>
 
-#include "forms_fixture.h"
+#include "ui_fixture.h"
 #include "ui/setup_form.h"
 #include "ui/terminal_form.h"
 
@@ -17,12 +17,12 @@ using L = CPanel::TLamp;
 
 // ---- Direct access, with the pictures and with no data folder at all ----
 
-class DirectAccessTest : public FormsTest, public ::testing::WithParamInterface<bool> {
+class DirectAccessTest : public UiTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         if (!GetParam()) DataFolder.clear();
-        FormsTest::SetUp();
+        UiTest::SetUp();
     }
 };
 
@@ -82,7 +82,7 @@ TEST_P(DirectAccessTest, DepositAndExamineSingle)
 INSTANTIATE_TEST_SUITE_P(Pictures, DirectAccessTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "WithPictures" : "WithoutDataFolder"; });
 
-using PanelTest = FormsTest;
+using PanelTest = UiTest;
 
 TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
 {
@@ -542,7 +542,7 @@ TEST_F(PanelTest, SwitchFrameIsTakenFromItsQuarterOfThePicture)
     EXPECT_EQ(up.copy(b->width() - fw, 0, fw, file.height()), file.copy(0, 0, fw, file.height()));
 }
 
-class MissingPictureTest : public FormsTest {
+class MissingPictureTest : public UiTest {
 protected:
     QTemporaryDir Dir;
     void SetUp() override
@@ -551,7 +551,7 @@ protected:
                               "ArrowY.zvb"})
             ASSERT_TRUE(QFile::copy(QString::fromStdString(SourceData() + "/" + f), Dir.filePath(QString::fromUtf8(f))));
         DataFolder = Dir.path().toStdString();
-        FormsTest::SetUp();
+        UiTest::SetUp();
     }
 };
 

@@ -3,16 +3,16 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "forms_fixture.h"
+#include "ui_fixture.h"
 
 namespace {
 
-class StateWindowTest : public FormsTest {
+class StateWindowTest : public UiTest {
 protected:
     TCPUStateForm* W = nullptr;
     void SetUp() override
     {
-        FormsTest::SetUp();
+        UiTest::SetUp();
         W = App->CPUStateForm;
         ASSERT_FALSE(W->isVisible());                // hidden at start
         App->MainForm->ShowStateClick();                  // "Состояние микропроцессора"

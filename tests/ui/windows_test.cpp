@@ -15,12 +15,12 @@
 #include "ui/about_form.h"
 #include "ui/help_form.h"
 #include "ui/splash_form.h"
-#include "shell_fixture.h"
+#include "ui_fixture.h"
 
 namespace {
 
 // Qt's standard buttons and dialogs speak Russian once the translation is in.
-TEST_F(ShellTest, StandardButtonsSpeakRussian)
+TEST_F(UiTest, StandardButtonsSpeakRussian)
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
@@ -43,13 +43,13 @@ TEST_F(ShellTest, StandardButtonsSpeakRussian)
     EXPECT_EQ(english.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancel"));
 }
 
-class HelpTest : public ShellTest {
+class HelpTest : public UiTest {
 protected:
     QTemporaryDir Data;
     THelpForm* H = nullptr;
     void SetUp() override
     {
-        ShellTest::SetUp();
+        UiTest::SetUp();
         H = App->HelpForm;
         H->DataFolder = Data.path().toStdString();
         QTest::keyClick(Main, Qt::Key_F1, Qt::ControlModifier);
@@ -136,7 +136,7 @@ TEST_F(HelpTest, CloseHidesAndKeepsThePage)
     EXPECT_EQ(MemoLines(), QStringList{"req"});
 }
 
-TEST_F(ShellTest, AboutClosesWithEscAndIsDraggedByItsPicture)
+TEST_F(UiTest, AboutClosesWithEscAndIsDraggedByItsPicture)
 {
     TAboutForm* a = App->AboutForm;
     QTest::keyClick(Main, Qt::Key_F1, Qt::AltModifier);

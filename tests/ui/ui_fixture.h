@@ -1,48 +1,131 @@
 #pragma once
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 #include "core/machine.h"
-#include "ui/cpu_state_form.h"
-#include "ui/pku_form.h"
 #include "ui/app.h"
+#include "ui/cpu_state_form.h"
+#include "ui/dump_form.h"
+#include "ui/pku_form.h"
 #include "ui/dump_files.h"
 #include "ui/host_keyboard.h"
 #include "ui/run_loop.h"
 #include "ui/ui_state.h"
 #include "ui/window_arrangement.h"
-#include "ui/dump_form.h"
 #include "ui/main_form.h"
 
-inline std::string SourceData() { return std::string(ZORVAN_SOURCE_DIR) + "/bin"; }
+// What a message box said before it was answered.
+struct TBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+};
 
-// A whole set of windows around a fresh machine with the monitor ROM. The
+// Runs action; every modal window it opens is handed to answer (which must
+// close it). Message boxes are answered with OK by default and recorded.
+class TModalWatch {
+public:
+    std::vector<TBox> Boxes;
+    std::function<void(QWidget*)> Answer;
+
+    void Run(const std::function<void()>& action)
+    {
+        QWidget* active = QApplication::activeWindow();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || Busy.contains(w)) return;
+            Busy.insert(w);
+            // Answered from a queued call, so that a window it opens in turn
+            // (a question over a file dialog) is seen by the next poll.
+            QMetaObject::invokeMethod(
+                qApp, [this, w, p = QPointer<QWidget>(w)] {
+                    if (p && p->isVisible()) Handle(p);
+                    Busy.remove(w);
+                },
+                Qt::QueuedConnection);
+        });
+        poll.start();
+        action();
+        poll.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);   // none may outlive this watch
+        // As a window manager would: the window that was active before is active again.
+        if (active && active->isVisible()) {
+            active->activateWindow();
+            (void)QTest::qWaitForWindowActive(active);
+        }
+    }
+
+private:
+    QSet<QWidget*> Busy;
+
+    void Handle(QWidget* w)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            Boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (Answer) Answer(w);
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            else box->accept();
+        } else if (Answer) {
+            Answer(w);
+        } else if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->reject();
+        }
+    }
+};
+
+inline std::string SourceData() { return std::string(ZORVAN_SOURCE_DIR) + "/bin"; }
+inline std::string SourceRom() { return SourceData() + "/ZORVAN.rom"; }
+
+// Every window around a fresh machine with the monitor ROM, the main window
+// shown and active (shortcuts need an active window of the program). The
 // loop's timers are stopped: the test runs the bus cycles itself.
-class FormsTest : public ::testing::Test {
+class UiTest : public ::testing::Test {
 protected:
     std::unique_ptr<CMachine> M;
     std::unique_ptr<TApp> App;
+    TMainForm* Main = nullptr;
     TPKUForm* P = nullptr;
     // The data folder the windows are made with; a test may change it before SetUp.
     std::string DataFolder = SourceData();
 
     void SetUp() override
     {
-        M = std::make_unique<CMachine>(SourceData() + "/ZORVAN.rom");
+        M = std::make_unique<CMachine>(SourceRom());
         App = std::make_unique<TApp>(*M, DataFolder);
+        Main = App->MainForm;
+        P = App->PKUForm;
         App->RunLoop->CPUTimer->stop();
         App->RunLoop->SCTimer->stop();
         App->RunLoop->IdleTimer->stop();
-        P = App->PKUForm;
         ASSERT_TRUE(P->isVisible());
+        Main->show();
+        Activate(Main);
     }
     void TearDown() override { App.reset(); }
+
+    static void Activate(QWidget* w)
+    {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    // The idle timer restarts whenever "Максимальная" is ticked again.
+    void StopIdle() { App->RunLoop->IdleTimer->stop(); }
 
     using S = CPanel::TSwitch;
     using L = CPanel::TLamp;
