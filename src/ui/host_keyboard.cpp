@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 
 #include "ui/key_event.h"
-#include "ui/machine_form.h"
 
 THostKeyboard::THostKeyboard(CMachine& machine, QObject* parent) : QObject(parent), M(machine)
 {
@@ -37,8 +37,5 @@ void THostKeyboard::KeyUp(QKeyEvent* event)
 bool THostKeyboard::Passes(const QWidget* widget) const
 {
     if (!widget) return false;
-    const QWidget* window = widget->window();
-    if (window == MainWindow) return true;
-    const auto* form = dynamic_cast<const TMachineForm*>(window);
-    return form && form->PassesKeys();
+    return Windows.contains(widget->window());
 }

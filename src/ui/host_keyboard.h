@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSet>
 
 #include "core/machine.h"
 #include "terminal/host_keys.h"
@@ -23,9 +24,12 @@ public:
     void ReleaseHeldKeys() { HeldKeys.ReleaseAll(M); }
     // Whether the keys typed into this widget reach the machine.
     bool Passes(const QWidget* widget) const;
-    // The main window, whose keys pass as well.
-    const QWidget* MainWindow = nullptr;
+    // The windows whose keys reach the machine: the main window and the
+    // machine windows that pass their keys (each adds itself, and goes when destroyed).
+    void AddWindow(const QWidget* window) { Windows.insert(window); }
+    void RemoveWindow(const QWidget* window) { Windows.remove(window); }
 
 private:
     CMachine& M;
+    QSet<const QWidget*> Windows;
 };

@@ -10,6 +10,12 @@
 TMachineForm::TMachineForm(THostKeyboard* keys, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), Keys(keys)
 {
+    if (Keys) Keys->AddWindow(this);
+}
+
+TMachineForm::~TMachineForm()
+{
+    if (Keys) Keys->RemoveWindow(this);
 }
 
 void TMachineForm::closeEvent(QCloseEvent* event)

@@ -11,7 +11,7 @@ class TMachineForm : public QWidget {
 public:
     // keys: where the window's key events go; nullptr: the window keeps them.
     TMachineForm(THostKeyboard* keys, QWidget* parent, Qt::WindowFlags flags);
-    bool PassesKeys() const { return Keys != nullptr; }
+    ~TMachineForm() override;
 
 signals:
     // The user closed the window; it is hidden.

@@ -24,8 +24,10 @@ TMainForm::TMainForm(CMachine& machine, const TParts& parts, QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedHeight(0);
     setCentralWidget(client);
-    Parts.HostKeys.MainWindow = this;
+    Parts.HostKeys.AddWindow(this);
 }
+
+TMainForm::~TMainForm() { Parts.HostKeys.RemoveWindow(this); }
 
 void TMainForm::BuildMenu()
 {

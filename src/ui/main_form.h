@@ -27,6 +27,7 @@ public:
         TDumpFiles& DumpFiles;
     };
     TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     // Menu "Файл"
     QMenu* FileMenu;
