@@ -41,7 +41,7 @@ void CCPU::ReportNoInstruction()
 
 void CCPU::ReportUnknownStep()
 {
-    if (Hooks.ModalMessage) Hooks.ModalMessage("  Unreleased Step found  ", "CCPU::DoStep");
+    if (Hooks.Warning) Hooks.Warning("  Unreleased Step found  ", "CCPU::DoStep");
 }
 
 const std::array<CCPU::TStepFn, 256 * 6> CCPU::BeginTable = MakeBeginTable(std::make_index_sequence<256 * 6>{});

@@ -7,18 +7,17 @@
 struct CMachineHooks {
     std::function<void(uint8_t)> TerminalByte;  // every byte the terminal takes, before it acts
     std::function<void()> Beep;                 // BEL on the terminal
-    std::function<void()> CursorRestart;        // terminal took a byte: hide the mark, restart the blink at 50 ms
+    std::function<void()> TerminalWritten;      // the terminal took a byte and moved its cursor
     std::function<void()> MessageChanged;       // the panel's message line got a new text
     std::function<void()> LampsChanged;         // a panel lamp changed state
-    std::function<void()> ShowState;            // repaint the processor state window (if visible)
-    std::function<void()> MemoryCleared;        // FillCells(false) of a visible memory dump window
-    std::function<void()> KeyboardLamps;        // UpdateKeyboardLamps
-    std::function<void()> KeyboardReset;        // on-screen keyboard back to its initial look
-    std::function<void()> KeyboardKeys;         // an on-screen key changed its down state
+    std::function<void()> ProcessorStateChanged;  // a reset or a panel command changed the processor
+    std::function<void()> MemoryCleared;        // main memory was cleared
+    std::function<void()> KeyboardLampsChanged; // a keyboard mode (lamp) changed
+    std::function<void()> KeyboardWasReset;     // the keyboard went back to its initial state
+    std::function<void()> KeyboardKeysChanged;  // a key of the keyboard changed its down state
     std::function<void()> RepeatTimerChanged;   // the panel's repeat timer started or stopped
-    std::function<void()> RefreshWindows;       // after every RunCycles call: the visible windows
-    std::function<void(const std::string& text, const std::string& caption)> ModalMessage;
-    std::function<bool()> ClearKeyboardBufferChecked;  // the settings box, read at the moment of a reset
+    std::function<void()> CyclesRun;            // a batch of bus cycles (one RunCycles call) ended
+    std::function<void(const std::string& text, const std::string& caption)> Warning;  // an internal fault to report
 
     static void Call(const std::function<void()>& f) { if (f) f(); }
 };

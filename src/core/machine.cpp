@@ -25,7 +25,7 @@ uint64_t CMachine::RunBusCycles(int n)
 void CMachine::PanelRefresh()
 {
     Panel.UpdateLamps();
-    CMachineHooks::Call(Hooks.ShowState);
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.RefreshRequested = false;
 }
 
@@ -36,7 +36,7 @@ void CMachine::RunCycles(bool slowSpeed)
     if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
     if (Debug.StopPending) Run.Running = false;   // stopped as by "Приостановить работу"; the window reads the reason
     Run.StepRequest = false;
-    CMachineHooks::Call(Hooks.RefreshWindows);
+    CMachineHooks::Call(Hooks.CyclesRun);
     Run.LoopFree = true;
 }
 
@@ -45,8 +45,8 @@ void CMachine::ProcessorReset()
     CPU.Reset();
     IntController.Reset();
     Timer.Reset();
-    if (!Hooks.ClearKeyboardBufferChecked || Hooks.ClearKeyboardBufferChecked()) Keyboard.ClearKeyBuffer();
-    CMachineHooks::Call(Hooks.ShowState);
+    if (Keyboard.ClearOnReset) Keyboard.ClearKeyBuffer();
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.UpdateLamps();
 }
 
@@ -59,6 +59,6 @@ void CMachine::RestartUnits()
     ShadowMemory.LoadRom();
     CPU.Reset();
     Timer.Reset();
-    CMachineHooks::Call(Hooks.ShowState);
+    CMachineHooks::Call(Hooks.ProcessorStateChanged);
     Panel.UpdateLamps();
 }

@@ -108,9 +108,9 @@ void CPanel::SBB6MouseDown()
     ResetUnseen = true;
     U.IntController.Reset();
     U.Timer.Reset();
-    if (!U.Hooks.ClearKeyboardBufferChecked || U.Hooks.ClearKeyboardBufferChecked()) U.Keyboard.ClearKeyBuffer();
+    if (U.Keyboard.ClearOnReset) U.Keyboard.ClearKeyBuffer();
     if (!Switch[SBB4]) CPU.WAIT = 0;
-    CMachineHooks::Call(U.Hooks.ShowState);
+    CMachineHooks::Call(U.Hooks.ProcessorStateChanged);
     UpdateLamps();
     RefreshRequested = true;
 }

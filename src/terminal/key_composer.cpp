@@ -200,7 +200,7 @@ void CKeyComposer::Click(int n)
     case A::RusLat: Keyboard.ToggleRus(); break;
     case A::Scroll:
         Terminal.ScrollMode = !Terminal.ScrollMode;
-        CMachineHooks::Call(Hooks.KeyboardLamps);
+        CMachineHooks::Call(Hooks.KeyboardLampsChanged);
         break;
     case A::Screenshot: CMachineHooks::Call(SaveScreenshot); break;
     case A::Compose:

@@ -19,6 +19,8 @@ public:
     bool ModeAR = false;
     bool ModeKR = true;
     bool ModePD = false;
+    // A processor reset (from the menu or the panel) empties the key ring.
+    bool ClearOnReset = true;
 
     // The on-screen keyboard's keys (SpeedButton1..SpeedButton87) as shown:
     // latched down, or shown pressed while a host key is held. [0] is unused.

@@ -68,7 +68,7 @@ void CTerminal::PutChar(uint8_t b)
     }
     CharUnderCursor = LineAt(CursorCol);
     StoreLine();
-    CMachineHooks::Call(Hooks.CursorRestart);
+    CMachineHooks::Call(Hooks.TerminalWritten);
 }
 
 void CTerminal::Escape(uint8_t b)

@@ -645,7 +645,7 @@ TEST_F(Cpu, OperandAndAddressCodes)
 TEST_F(Cpu, UnknownStepTypeShowsTheBox)
 {
     std::string text, caption;
-    m.Hooks.ModalMessage = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
+    m.Hooks.Warning = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
     c.StepIndex = 2;
     c.StepType = 1;
     c.SrcRef = c.DstRef = &c.DataBuf;

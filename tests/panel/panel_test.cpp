@@ -31,7 +31,7 @@ protected:
     {
         p.Visible = true;
         m.Hooks.LampsChanged = [this] { ++LampPaints; };
-        m.Hooks.ShowState = [this] { ++StateShown; };
+        m.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
     }
 
     template <size_t N>
@@ -687,7 +687,7 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     EXPECT_EQ(cpu.WAIT, 0);                     // стоп up: the stop at the address is lifted
     EXPECT_EQ(m.IntController.Level, 0);
     EXPECT_EQ(m.Timer.Counting, 0);
-    EXPECT_TRUE(m.Keyboard.BufferEmpty());      // the settings box is ticked by default
+    EXPECT_TRUE(m.Keyboard.BufferEmpty());      // the flag is set by default
     EXPECT_EQ(StateShown, 1);
     EXPECT_TRUE(p.RefreshRequested);
     m.RunBusCycles(20);
@@ -781,12 +781,11 @@ TEST_F(PanelTest, ResetWithStopDownStaysStopped)
 
 TEST_F(PanelTest, ResetClearsTheKeysOnlyWhenTheBoxIsTicked)
 {
-    bool ticked = false;
-    m.Hooks.ClearKeyboardBufferChecked = [&] { return ticked; };
+    m.Keyboard.ClearOnReset = false;
     m.Keyboard.PutKey('a');
     Click(P::SBB6, 3);
     EXPECT_FALSE(m.Keyboard.BufferEmpty());
-    ticked = true;
+    m.Keyboard.ClearOnReset = true;
     Click(P::SBB6, 3);
     EXPECT_TRUE(m.Keyboard.BufferEmpty());
 }

@@ -20,7 +20,7 @@ protected:
     CRunControl& run = m.Run;
     int Refreshes = 0;
 
-    RunControlTest() { m.Hooks.RefreshWindows = [this] { ++Refreshes; }; }
+    RunControlTest() { m.Hooks.CyclesRun = [this] { ++Refreshes; }; }
 };
 
 TEST_F(RunControlTest, StartsRunningAtTwoThousandCyclesPerUpdate)
@@ -92,7 +92,7 @@ TEST_F(RunControlTest, StoppedRunsNothingButStillRefreshes)
 TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 {
     int nested = 0;
-    m.Hooks.ShowState = [&] { ++nested; m.RunCycles(false); };
+    m.Hooks.ProcessorStateChanged = [&] { ++nested; m.RunCycles(false); };
     m.Panel.RefreshRequested = true;            // the first bus cycle repaints: ShowState runs inside it
     m.RunCycles(false);
     EXPECT_EQ(nested, 1);
@@ -110,7 +110,7 @@ TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 TEST_F(RunControlTest, PanelRefreshRequestIsServedAfterTheBusCycle)
 {
     int shown = 0;
-    m.Hooks.ShowState = [&] { ++shown; };
+    m.Hooks.ProcessorStateChanged = [&] { ++shown; };
     m.Panel.Visible = true;
     m.Panel.RefreshRequested = true;
     m.RunBusCycles(10);
@@ -208,7 +208,7 @@ protected:
 
     void Busy(CMachine& mm)
     {
-        mm.Hooks.ShowState = [this] { ++StateShown; };
+        mm.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
         mm.Hooks.MemoryCleared = [this] { ++MemoryCleared; };
         mm.Panel.Visible = true;
         mm.Memory.Ram[0x3000] = 0x55;
@@ -231,11 +231,11 @@ protected:
 
 TEST_F(ResetTest, ProcessorResetKeepsKeysWhenTheBoxIsUnticked)
 {
-    m.Hooks.ClearKeyboardBufferChecked = [] { return false; };
+    m.Keyboard.ClearOnReset = false;
     Busy(m);
     m.ProcessorReset();
     EXPECT_FALSE(m.Keyboard.BufferEmpty());
-    m.Hooks.ClearKeyboardBufferChecked = [] { return true; };
+    m.Keyboard.ClearOnReset = true;
     m.ProcessorReset();
     EXPECT_TRUE(m.Keyboard.BufferEmpty());
 }
@@ -252,7 +252,7 @@ TEST_F(ResetTest, ProcessorResetSequence)
     EXPECT_EQ(m.IntController.RstNumber, 0);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     EXPECT_EQ(m.Timer.Counting, 0);
-    EXPECT_TRUE(m.Keyboard.BufferEmpty());      // no settings box: ticked by default
+    EXPECT_TRUE(m.Keyboard.BufferEmpty());      // the flag is set by default
     EXPECT_TRUE(m.Keyboard.ModeAR);             // modes stay
     EXPECT_TRUE(m.Keyboard.RusMode);
     EXPECT_EQ(m.Terminal.Row(0), "SCREEN");
@@ -280,7 +280,7 @@ TEST_F(ResetTest, RestartResetsEveryUnitButTheInterruptController)
     WriteRom(0x11);
     CMachine mm(RomPath);
     ASSERT_EQ(mm.ShadowMemory.Cells[0], 0x11);
-    mm.Hooks.ClearKeyboardBufferChecked = [] { return false; };
+    mm.Keyboard.ClearOnReset = false;
     Busy(mm);
     mm.Memory.Ram[0x1000] = 0xFF;               // the test program spoilt
     WriteRom(0x22);                             // the image changed on disk

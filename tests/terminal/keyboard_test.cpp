@@ -20,8 +20,8 @@ protected:
 
     KeyboardTest()
     {
-        m.Hooks.KeyboardLamps = [this] { ++Lamps; };
-        m.Hooks.KeyboardReset = [this] { ++LookResets; };
+        m.Hooks.KeyboardLampsChanged = [this] { ++Lamps; };
+        m.Hooks.KeyboardWasReset = [this] { ++LookResets; };
     }
     void Type(std::initializer_list<uint8_t> codes) { for (uint8_t c : codes) k.PutKey(c); }
 

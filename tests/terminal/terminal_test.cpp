@@ -53,7 +53,7 @@ protected:
     {
         m.Panel.Toggle(CPanel::SBB4);       // "стоп": the processor holds, bus cycles go on
         m.Hooks.Beep = [this] { ++Beeps; };
-        m.Hooks.CursorRestart = [this] { ++Restarts; };
+        m.Hooks.TerminalWritten = [this] { ++Restarts; };
     }
 
     // Bus cycles until the terminal reports ready.

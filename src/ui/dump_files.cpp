@@ -1,0 +1,75 @@
+#include "ui/dump_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "ui/file_messages.h"
+
+namespace {
+const char* const DumpFilter = "Файлы дампа памяти Зорван (*.zvd)";
+}  // namespace
+
+TDumpFiles::TDumpFiles(CMachine& machine, QObject* parent) : QObject(parent), M(machine)
+{
+    AskOpenDump = [this] { return RunOpenDumpDialog(); };
+    AskSaveDump = [this] { return RunSaveDumpDialog(); };
+}
+
+QString TDumpFiles::RunOpenDumpDialog()
+{
+    QFileDialog dialog(DialogParent, QStringLiteral("Открытие дампа памяти Зорван"), QDir::current().filePath("Dump"),
+                       QString::fromUtf8(DumpFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("zvd"));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString TDumpFiles::RunSaveDumpDialog()
+{
+    QFileDialog dialog(DialogParent, QStringLiteral("Сохранение дампа памяти Зорван"), QDir::current().filePath("Dump"),
+                       QString::fromUtf8(DumpFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("zvd"));
+    dialog.selectFile(QStringLiteral("Новый дамп памяти"));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+void TDumpFiles::OpenDump()
+{
+    const QString path = AskOpenDump ? AskOpenDump() : QString();
+    if (path.isEmpty()) return;
+    const TImageLoad r = M.Memory.LoadDump(QFile::encodeName(path).toStdString());
+    if (!r.Status.Ok()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Загрузка дампа памяти"),
+                              QStringLiteral("Не удалось загрузить дамп памяти из файла \"%1\":\n%2")
+                                  .arg(path, FileReasonText(r.Status)));
+        return;
+    }
+    QString text = QStringLiteral("Дамп загружен в оперативную память Зорван");
+    if (r.Loaded < M.Memory.Ram.size())
+        text += QStringLiteral("\nЗагружено %1 байт из %2.").arg(r.Loaded).arg(M.Memory.Ram.size());
+    QMessageBox::information(nullptr, QStringLiteral("Загрузка дампа памяти"), text);
+}
+
+void TDumpFiles::SaveDump()
+{
+    const QString path = AskSaveDump ? AskSaveDump() : QString();
+    if (path.isEmpty()) return;
+    const TFileStatus status = M.Memory.SaveDump(QFile::encodeName(path).toStdString());
+    if (!status.Ok()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Сохранение дампа памяти"),
+                              QStringLiteral("Не удалось сохранить дамп памяти в файле \"%1\":\n%2")
+                                  .arg(path, FileReasonText(status)));
+        return;
+    }
+    QMessageBox::information(nullptr, QStringLiteral("Сохранение дампа памяти"),
+                             QStringLiteral("Дамп памяти Зорван сохранён в виде файла"));
+}

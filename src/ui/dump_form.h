@@ -1,0 +1,52 @@
+#pragma once
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "core/machine.h"
+#include "ui/machine_form.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QToolButton;
+
+// The memory dump window: 11 rows of 8 bytes of main memory or the ROM image and shadow memory.
+class TDumpForm : public TMachineForm {
+    Q_OBJECT
+public:
+    TDumpForm(const CMemory& memory, const CShadowMemory& shadow, const std::string& dataFolder,
+              QWidget* parent = nullptr);
+
+    static constexpr int Rows = 11;
+    static constexpr int MaxRow = 8181;      // the last view ends at FFFFh
+
+    // all = false rewrites only the cells whose byte changed.
+    void FillCells(bool all);
+    void FillAddresses();
+    // The byte the view shows at an address; reading has no side effects.
+    uint8_t ViewByte(uint16_t address) const;
+
+    QScrollBar* DumpBar;
+    QLabel* AddrGrid;
+    QPushButton* HexButton;
+    QPushButton* DecButton;
+    QToolButton* SMButton;
+    QTableWidget* DumpGrid;
+
+    bool HexMode = true;
+    // Where the shadow memory button's pictures are looked up, at each click.
+    std::string DataFolder;
+    std::array<uint8_t, Rows * 8> ShownBytes{};
+
+    void DumpBarChange();
+    void HexButtonClick();
+    void DecButtonClick();
+    void SMButtonClick();
+
+private:
+    const CMemory& Memory;
+    const CShadowMemory& ShadowMemory;
+    QString ByteCell(uint8_t value) const;
+};

@@ -1,0 +1,112 @@
+#pragma once
+#include <QMainWindow>
+
+#include "core/machine.h"
+
+class QAction;
+class QActionGroup;
+class QKeyEvent;
+class QMenu;
+class TDumpFiles;
+class THostKeyboard;
+class TRunLoop;
+class TUiState;
+class TWindowArrangement;
+
+// The main window: a caption and the main menu. Its ticks are the shared
+// window state's; its commands act on the machine, the run loop and the
+// window arrangement, and ask app.cpp for the dialogs.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    struct TParts {
+        TUiState& UiState;
+        THostKeyboard& HostKeys;
+        TWindowArrangement& Arrangement;
+        TRunLoop& RunLoop;
+        TDumpFiles& DumpFiles;
+    };
+    TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Menu "Файл"
+    QMenu* FileMenu;
+    QAction* OpenDumpAction;     // "Открыть дамп памяти"
+    QAction* SaveDumpAction;     // "Сохранить дамп памяти"
+    QAction* ExitAction;         // "Выход"
+    // Menu "Эмулятор"
+    QMenu* EmulatorMenu;
+    QAction* RestartAction;          // "Перезапуск"
+    QAction* ResetTerminalAction;    // "Инициализация ВТА"
+    QAction* ResetPanelAction;       // "Инициализация ПКУ"
+    QAction* ResetKeyboardAction;    // "Инициализация клавиатуры"
+    QAction* ClearMemoryAction;      // "Сброс памяти"
+    QAction* ResetProcessorAction;   // "Сброс микропроцессора"
+    QAction* PauseAction;            // "Приостановить работу"
+    QAction* StepAction;             // "Трассировать шаг"
+    QAction* ContinueAction;         // "Продолжить работу"
+    QMenu* SpeedMenu;                // "Скорость эмуляции"
+    QAction* SlowAction;             // "Медленная"
+    QAction* MaximumAction;          // "Максимальная"
+    // Menu "Показать"
+    QMenu* ShowMenu;
+    QAction* ShowTerminalAction;     // "Видеотерминал (ВТА)"
+    QAction* ShowPanelAction;        // "Пульт контроля и управления (ПКУ)"
+    QAction* ShowKeyboardAction;     // "Клавиатуру"
+    QAction* ShowStateAction;        // "Состояние микропроцессора"
+    QAction* ShowDumpAction;         // "Дамп памяти"
+    QAction* StatusLinesAction;      // "Режим работы": the status lines are shown while ticked
+    QAction* ArrangeAction;          // "Разместить окна компактно"
+    // Menu "Конфигурация"
+    QMenu* ConfigMenu;
+    QAction* BindTerminalAction;     // "Привязка окна ВТА"
+    QAction* BindPanelAction;        // "Привязка окна ПКУ"
+    QAction* BindKeyboardAction;     // "Привязка клавиатуры"
+    QAction* BindStateAction;        // "Привязка окна состояния"
+    QAction* SettingsAction;         // "Настройки"
+    // Menu "О программе"
+    QMenu* AboutMenu;
+    QAction* HelpAction;             // "Помощь"
+    QAction* AboutAction;            // "Эмулятор Зорван"
+
+    // Menu handlers.
+    void OpenDumpClick();
+    void SaveDumpClick();
+    void ExitClick();
+    void RestartClick();
+    void ResetTerminalClick();
+    void ResetPanelClick();
+    void ResetKeyboardClick();
+    void ClearMemoryClick();
+    void ResetProcessorClick();
+    void PauseClick();
+    void StepClick();
+    void ContinueClick();
+    void SlowClick();
+    void MaximumClick();
+    void ShowTerminalClick();
+    void ShowPanelClick();
+    void ShowKeyboardClick();
+    void ShowStateClick();
+    void ShowDumpClick();
+    void StatusLinesClick();
+    void ArrangeClick();
+
+signals:
+    void SettingsAsked();
+    void HelpAsked();
+    void AboutAsked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMachine& M;
+    TParts Parts;
+    QActionGroup* SpeedGroup;
+
+    void BuildMenu();
+    void StatusLinesOnAndApply();
+};

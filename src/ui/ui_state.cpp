@@ -1,0 +1,65 @@
+#include "ui/ui_state.h"
+
+#include <QAction>
+
+namespace {
+template <class T, class Signal>
+void Set(TUiState* state, T& field, T value, Signal changed)
+{
+    if (field == value) return;
+    field = value;
+    emit(state->*changed)(value);
+}
+}  // namespace
+
+void TUiState::SetStatusLines(bool on) { Set(this, StatusLinesOn, on, &TUiState::StatusLinesChanged); }
+void TUiState::SetBindTerminal(bool on) { Set(this, BindTerminalOn, on, &TUiState::BindTerminalChanged); }
+void TUiState::SetBindPanel(bool on) { Set(this, BindPanelOn, on, &TUiState::BindPanelChanged); }
+void TUiState::SetBindKeyboard(bool on) { Set(this, BindKeyboardOn, on, &TUiState::BindKeyboardChanged); }
+void TUiState::SetBindState(bool on) { Set(this, BindStateOn, on, &TUiState::BindStateChanged); }
+void TUiState::SetTerminalShown(bool on) { Set(this, TerminalShownOn, on, &TUiState::TerminalShownChanged); }
+void TUiState::SetPanelShown(bool on) { Set(this, PanelShownOn, on, &TUiState::PanelShownChanged); }
+void TUiState::SetKeyboardShown(bool on) { Set(this, KeyboardShownOn, on, &TUiState::KeyboardShownChanged); }
+void TUiState::SetStateShown(bool on) { Set(this, StateShownOn, on, &TUiState::StateShownChanged); }
+void TUiState::SetDumpShown(bool on) { Set(this, DumpShownOn, on, &TUiState::DumpShownChanged); }
+void TUiState::SetSpeed(TSpeed speed) { Set(this, SpeedNow, speed, &TUiState::SpeedChanged); }
+void TUiState::SetRunState(TRunState state) { Set(this, RunStateNow, state, &TUiState::RunStateChanged); }
+
+QString TUiState::RunStateText(TRunState state)
+{
+    switch (state) {
+    case TRunState::Slow: return QStringLiteral("  Состояние эмулятора:  работает на медленной скорости [F7]");
+    case TRunState::Maximum: return QStringLiteral("  Состояние эмулятора:  работает на максимальной скорости [F8]");
+    case TRunState::Stopped: return QStringLiteral("  Состояние эмулятора:  остановлен [F10]");
+    case TRunState::Step: return QStringLiteral("  Состояние эмулятора:  работает в ручном пошаговом режиме [F11]");
+    case TRunState::Running: break;
+    }
+    return QStringLiteral("  Состояние эмулятора:  работает в автоматическом режиме");
+}
+
+void TUiState::CommitSettings(const TSettings& settings)
+{
+    SetBrightness(settings.Brightness);
+    SetClearKeyboardBuffer(settings.ClearKeyboardBuffer);
+    SettingsNow = settings;
+    emit SettingsChanged(SettingsNow);
+}
+
+void TUiState::SetBrightness(int position)
+{
+    Set(this, SettingsNow.Brightness, position, &TUiState::BrightnessChanged);
+}
+
+void TUiState::SetClearKeyboardBuffer(bool on)
+{
+    Set(this, SettingsNow.ClearKeyboardBuffer, on, &TUiState::ClearKeyboardBufferChanged);
+}
+
+void TUiState::BindTick(QAction* item, bool (TUiState::*get)() const, void (TUiState::*set)(bool),
+                        void (TUiState::*changed)(bool))
+{
+    item->setCheckable(true);
+    item->setChecked((this->*get)());
+    if (set) connect(item, &QAction::toggled, this, [this, set](bool on) { (this->*set)(on); });
+    connect(this, changed, item, &QAction::setChecked);
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <QObject>
+#include <string>
+
+class QAction;
+
+// The six settings of the settings dialog.
+struct TSettings {
+    int Cycles = 2000;              // bus cycles between screen refreshes
+    bool AutoCycles = false;        // "Автонастройка скорости"
+    bool PartialScroll = false;     // "Частичный сдвиг (ЧСВ)"
+    bool FixedFormat = false;       // "Фиксированный формат (ФФ)"
+    int Brightness = 256;           // 0..383
+    bool ClearKeyboardBuffer = true;  // "Очищать буфер клавиатуры при нажатии Reset"
+    bool operator==(const TSettings&) const = default;
+};
+
+// What the windows share: the menu's ticks, the speed, what the status line
+// says and the settings. Each value has a changed signal, sent only when the
+// value changes (the settings: at every commit). A window reads and sets these
+// in place of reaching into another window.
+class TUiState : public QObject {
+    Q_OBJECT
+public:
+    enum class TSpeed { Slow, Maximum };
+    // What the status line says: the last run command.
+    enum class TRunState { Running, Stopped, Step, Slow, Maximum };
+
+    explicit TUiState(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The status lines of the terminal and panel windows ("Режим работы").
+    bool StatusLines() const { return StatusLinesOn; }
+    void SetStatusLines(bool on);
+    // The windows bound to the main window, the terminal and the keyboard.
+    bool BindTerminal() const { return BindTerminalOn; }
+    void SetBindTerminal(bool on);
+    bool BindPanel() const { return BindPanelOn; }
+    void SetBindPanel(bool on);
+    bool BindKeyboard() const { return BindKeyboardOn; }
+    void SetBindKeyboard(bool on);
+    bool BindState() const { return BindStateOn; }
+    void SetBindState(bool on);
+    // The machine windows shown (their ticks in "Показать").
+    bool TerminalShown() const { return TerminalShownOn; }
+    void SetTerminalShown(bool on);
+    bool PanelShown() const { return PanelShownOn; }
+    void SetPanelShown(bool on);
+    bool KeyboardShown() const { return KeyboardShownOn; }
+    void SetKeyboardShown(bool on);
+    bool StateShown() const { return StateShownOn; }
+    void SetStateShown(bool on);
+    bool DumpShown() const { return DumpShownOn; }
+    void SetDumpShown(bool on);
+
+    TSpeed Speed() const { return SpeedNow; }
+    void SetSpeed(TSpeed speed);
+    TRunState RunState() const { return RunStateNow; }
+    void SetRunState(TRunState state);
+    // The status line's text for a run state.
+    static QString RunStateText(TRunState state);
+
+    const TSettings& Settings() const { return SettingsNow; }
+    // Takes the settings as a whole; SettingsChanged follows every commit.
+    void CommitSettings(const TSettings& settings);
+    // The two settings that count at once, before any commit.
+    void SetBrightness(int position);
+    void SetClearKeyboardBuffer(bool on);
+
+    // Asks the settings dialog to take its values (as its "Применить" would),
+    // after the status lines were switched from a menu.
+    void AskApply() { emit ApplyAsked(); }
+
+    // The data folder chosen at start-up (pictures, help pages).
+    std::string DataFolder;
+
+    // A checkable menu item that shows one of the flags above, and sets it
+    // when ticked (set may be nullptr: the item's own handler sets the flag).
+    void BindTick(QAction* item, bool (TUiState::*get)() const, void (TUiState::*set)(bool),
+                  void (TUiState::*changed)(bool));
+
+signals:
+    void StatusLinesChanged(bool on);
+    void BindTerminalChanged(bool on);
+    void BindPanelChanged(bool on);
+    void BindKeyboardChanged(bool on);
+    void BindStateChanged(bool on);
+    void TerminalShownChanged(bool on);
+    void PanelShownChanged(bool on);
+    void KeyboardShownChanged(bool on);
+    void StateShownChanged(bool on);
+    void DumpShownChanged(bool on);
+    void SpeedChanged(TUiState::TSpeed speed);
+    void RunStateChanged(TUiState::TRunState state);
+    void SettingsChanged(const TSettings& settings);
+    void BrightnessChanged(int position);
+    void ClearKeyboardBufferChanged(bool on);
+    void ApplyAsked();
+
+private:
+    bool StatusLinesOn = false;
+    bool BindTerminalOn = true, BindPanelOn = true, BindKeyboardOn = true, BindStateOn = true;
+    bool TerminalShownOn = false, PanelShownOn = false, KeyboardShownOn = false;
+    bool StateShownOn = false, DumpShownOn = false;
+    TSpeed SpeedNow = TSpeed::Maximum;
+    TRunState RunStateNow = TRunState::Running;
+    TSettings SettingsNow;
+};

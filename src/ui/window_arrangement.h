@@ -1,0 +1,45 @@
+#pragma once
+#include <QObject>
+
+class QMainWindow;
+class QWidget;
+class TUiState;
+
+// Where the windows stand: the terminal under the main window, the panel at
+// the terminal's right, the keyboard under the terminal and the processor
+// state window beside the keyboard, each while its binding is ticked; and
+// the main window's width, which follows the terminal and panel.
+class TWindowArrangement : public QObject {
+    Q_OBJECT
+public:
+    explicit TWindowArrangement(TUiState& state, QObject* parent = nullptr);
+
+    // The main window: placed at the top left, as wide as the screen allows.
+    void SetMain(QMainWindow* main);
+    QMainWindow* Main = nullptr;
+    QWidget* Terminal = nullptr;
+    QWidget* Panel = nullptr;
+    QWidget* Keyboard = nullptr;
+    QWidget* State = nullptr;
+    QWidget* Dump = nullptr;
+
+    // The screen was at least 1024 pixels wide when the main window was placed.
+    bool WideScreen = true;
+
+    void BindWindows();
+    void FitMainWidth();
+    void SetOuterWidth(int width);
+    // "Разместить окна компактно": the main window at the top left, every binding ticked.
+    void ArrangeCompactly();
+
+    // Shows a window and brings it to the front.
+    static void ShowWindow(QWidget* window);
+    // Shows a dialog in the middle of its screen.
+    static void ShowCentred(QWidget* window);
+    // A window follows its tick in the menu: shown when ticked, hidden when not.
+    // fitsWidth: the main window's width follows the window too.
+    void Follow(QWidget* window, void (TUiState::*changed)(bool), bool binds, bool fitsWidth);
+
+private:
+    TUiState& UiState;
+};
