@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "plain_8080.h"
 #include "run/cpm_host.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.h"
-#include "core/machine.h"
+#include "machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

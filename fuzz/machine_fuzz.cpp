@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check.h"
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine_state.h"
 
 namespace {

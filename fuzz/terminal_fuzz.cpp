@@ -8,7 +8,7 @@
 #include <string>
 
 #include "check.h"
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "core/text.h"
 
 namespace {

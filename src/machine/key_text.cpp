@@ -1,6 +1,6 @@
 #include "machine/key_text.h"
 
-#include "terminal/keyboard.h"
+#include "devices/keyboard.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // A byte of memory as the processor would read it now: the ROM and shadow
 // RAM where the overlay is on, else main memory. Touches no bus.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // Runs a CP/M program on the machine: overlay off, loaded at 0100h, BDOS
 // console functions 2 and 9 served when the processor is about to fetch at

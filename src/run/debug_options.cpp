@@ -2,7 +2,7 @@
 
 #include "core/file_io.h"
 #include "core/hex.h"
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine/disasm.h"
 #include "machine/peek.h"
 #include "machine/program_file.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "core/file_io.h"
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
 #include "run/options.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // Drives a machine headless: types keys as the program takes them and runs
 // until a text shows on the screen, the processor halts, or cycles run out.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "ui/about_form.h"
 #include "ui/cpu_state_form.h"
 #include "ui/dump_files.h"

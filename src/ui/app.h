@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "core/data_folder.h"
-#include "core/machine.h"
+#include "machine/data_folder.h"
+#include "machine/machine.h"
 
 class QTranslator;
 class TAboutForm;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/machine_form.h"
 
 class QCheckBox;

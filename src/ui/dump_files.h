@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 class QWidget;
 

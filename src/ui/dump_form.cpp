@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "core/hex.h"
 #include "ui/fonts.h"
 

@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "core/text.h"
 #include "ui/pictures.h"
 

@@ -2,8 +2,8 @@
 #include <QObject>
 #include <QSet>
 
-#include "core/machine.h"
-#include "terminal/host_keys.h"
+#include "machine/machine.h"
+#include "machine/host_keys.h"
 
 class QKeyEvent;
 class QWidget;

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include "terminal/host_keys.h"
+#include "machine/host_keys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QRect>
 
-#include "terminal/key_composer.h"
+#include "devices/key_composer.h"
 
 class QPainter;
 

@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <array>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/ui_state.h"
 #include "ui/machine_form.h"
 #include "ui/window_drag.h"
-#include "terminal/key_composer.h"
+#include "devices/key_composer.h"
 
 class QAction;
 class QMenu;

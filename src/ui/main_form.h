@@ -1,7 +1,7 @@
 #pragma once
 #include <QMainWindow>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 class QAction;
 class QActionGroup;

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <array>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // The address label is the one label that does not drag the window.
 class TStillLabel : public QLabel {

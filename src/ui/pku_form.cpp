@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "ui/fonts.h"
 #include "ui/menu_icons.h"
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/ui_state.h"
 #include "ui/machine_form.h"
 #include "ui/pku_face.h"

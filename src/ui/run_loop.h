@@ -1,7 +1,7 @@
 #pragma once
 #include <QObject>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 class QTimer;
 class TUiState;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/ui_state.h"
 
 class QCheckBox;

@@ -2,7 +2,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // One switch of the panel: a flat picture button whose position is the
 // model's. The picture holds four frames side by side: up, disabled,

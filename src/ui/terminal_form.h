@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/ui_state.h"
 #include "ui/machine_form.h"
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 namespace zt {
 

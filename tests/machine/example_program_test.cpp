@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine/disasm.h"
 #include "machine/program_file.h"
 #include "run/session.h"

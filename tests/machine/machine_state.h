@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 // Everything a bus cycle may change, as one comparable record.
 struct TState {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine_state.h"
 #include "run/cpm_host.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;

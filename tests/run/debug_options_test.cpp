@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "run/debug_options.h"
 #include "run/session.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "run/session.h"
 #include "test_rom.h"
 

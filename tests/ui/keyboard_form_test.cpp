@@ -17,7 +17,7 @@
 #include <set>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/app.h"
 #include "ui/dump_files.h"
 #include "ui/host_keyboard.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/app.h"
 #include "ui/dump_files.h"
 #include "ui/host_keyboard.h"

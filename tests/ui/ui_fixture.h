@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "ui/app.h"
 #include "ui/cpu_state_form.h"
 #include "ui/dump_form.h"

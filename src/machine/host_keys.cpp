@@ -1,8 +1,8 @@
-#include "terminal/host_keys.h"
+#include "machine/host_keys.h"
 
 #include <algorithm>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 namespace HostKeys {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/data_folder.h"
+#include "machine/data_folder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
-#include "panel/panel.h"
+#include "devices/panel.h"
 
 #include "core/hex.h"
 #include "core/int_controller.h"
 #include "core/timer.h"
-#include "terminal/keyboard.h"
+#include "devices/keyboard.h"
 
 CPanel::CPanel(BusRecord& bus, const TUnits& units)
     : Message(units.Message), Bus(bus), U(units), CPU(units.CPU)

@@ -1,6 +1,6 @@
-#include "terminal/keyboard.h"
+#include "devices/keyboard.h"
 
-#include "terminal/terminal.h"
+#include "devices/terminal.h"
 
 void CKeyboard::PutKey(uint8_t code)
 {

@@ -1,7 +1,7 @@
-#include "terminal/key_composer.h"
+#include "devices/key_composer.h"
 
-#include "terminal/keyboard.h"
-#include "terminal/terminal.h"
+#include "devices/keyboard.h"
+#include "devices/terminal.h"
 
 namespace KeyTable {
 namespace {

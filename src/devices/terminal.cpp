@@ -1,9 +1,8 @@
-#include "terminal/terminal.h"
+#include "devices/terminal.h"
 
 #include <algorithm>
 
 #include "core/text.h"
-#include "terminal/keyboard.h"
 
 // KOI-7 N2: 60h..7Eh are the Cyrillic capitals, here as Windows-1251 bytes.
 const std::array<uint8_t, 31> CTerminal::CyrillicDisplayTable = {
@@ -33,13 +32,13 @@ uint32_t CTerminal::NextRandom()
 
 void CTerminal::PortOutput(uint8_t b)
 {
-    if (Keyboard && Keyboard->IsModeKR()) PutChar(b);
+    if (KeyboardModeKR && *KeyboardModeKR) PutChar(b);
 }
 
 void CTerminal::PutChar(uint8_t b)
 {
     if (Hooks.TerminalByte) Hooks.TerminalByte(b);
-    if (BusyCount != 0 && Keyboard && Keyboard->IsModeKR()) EscapePending = false;
+    if (BusyCount != 0 && KeyboardModeKR && *KeyboardModeKR) EscapePending = false;
     BusyCount = 100 + int32_t(NextRandom() % 20);
     b &= 0x7F;
     if (EscapePending) {

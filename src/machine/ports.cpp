@@ -1,11 +1,11 @@
-#include "core/ports.h"
+#include "machine/ports.h"
 
 #include "core/cpu.h"
 #include "core/int_controller.h"
 #include "core/shadow_memory.h"
 #include "core/timer.h"
-#include "terminal/keyboard.h"
-#include "terminal/terminal.h"
+#include "devices/keyboard.h"
+#include "devices/terminal.h"
 
 void CPorts::WriteControl(uint8_t v)
 {

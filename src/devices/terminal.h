@@ -6,7 +6,6 @@
 
 #include "core/hooks.h"
 
-class CKeyboard;
 
 // The video terminal's screen: 24 rows of 80 characters, KOI-7 N2 codes in,
 // Windows-1251 text out. Rows are held right-trimmed.
@@ -27,7 +26,8 @@ public:
     explicit CTerminal(CMachineHooks& hooks);
     CTerminal(const CTerminal&) = delete;
     CTerminal& operator=(const CTerminal&) = delete;
-    void AttachKeyboard(const CKeyboard& keyboard) { Keyboard = &keyboard; }
+    // The keyboard's KR mode flag: in KR the terminal echoes what it is sent.
+    void AttachKeyboardMode(const bool& modeKR) { KeyboardModeKR = &modeKR; }
 
     void PutChar(uint8_t b);
     void PortOutput(uint8_t b);
@@ -49,7 +49,7 @@ public:
 
 private:
     CMachineHooks& Hooks;
-    const CKeyboard* Keyboard = nullptr;
+    const bool* KeyboardModeKR = nullptr;
     std::array<std::array<char, ColCount>, RowCount> Rows{};
     std::array<uint8_t, RowCount> RowLength{};
     std::array<uint32_t, RowCount> Versions{};

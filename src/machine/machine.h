@@ -8,14 +8,14 @@
 #include "core/hooks.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
-#include "core/ports.h"
-#include "core/run_control.h"
+#include "machine/ports.h"
+#include "machine/run_control.h"
 #include "core/shadow_memory.h"
 #include "core/timer.h"
 #include "machine/debugger.h"
-#include "panel/panel.h"
-#include "terminal/keyboard.h"
-#include "terminal/terminal.h"
+#include "devices/panel.h"
+#include "devices/keyboard.h"
+#include "devices/terminal.h"
 
 // An opcode that a quiet run may take as one whole instruction: one that
 // moves no I/O byte, does not wait in a halt and is no unknown code.

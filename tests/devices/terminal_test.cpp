@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 
 using namespace std::literals;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/machine.h"
-#include "terminal/key_composer.h"
+#include "machine/machine.h"
+#include "devices/key_composer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/machine.h"
+#include "machine/machine.h"
 
 CMachine::CMachine(const std::string& romPath)
     : ShadowMemory(Bus, CPU, romPath),
@@ -10,7 +10,7 @@ CMachine::CMachine(const std::string& romPath)
       Keyboard(Terminal, Hooks),
       Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message, Hooks})
 {
-    Terminal.AttachKeyboard(Keyboard);
+    Terminal.AttachKeyboardMode(Keyboard.ModeKR);
 }
 
 const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
