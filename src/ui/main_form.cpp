@@ -38,10 +38,8 @@ void TMainForm::BuildMenu()
     auto item = [this](QMenu* menu, const char* caption, QKeySequence keys, const char* icon,
                        void (TMainForm::*handler)(), bool checkable = false) {
         auto* a = new QAction(QString::fromUtf8(caption), this);
-        if (!keys.isEmpty()) {
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::ApplicationShortcut);
-        }
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
         if (icon) a->setIcon(MenuIcon(icon));
         a->setIconVisibleInMenu(true);
         a->setCheckable(checkable);
@@ -68,8 +66,8 @@ void TMainForm::BuildMenu()
     OpenDumpAction = item(FileMenu, "Открыть дамп памяти", K(Qt::CTRL | Qt::Key_O), "open", &TMainForm::OpenDumpClick);
     SaveDumpAction = item(FileMenu, "Сохранить дамп памяти", K(Qt::CTRL | Qt::Key_S), "save", &TMainForm::SaveDumpClick);
     FileMenu->addSeparator();
-    LoadProgramAction = item(FileMenu, "Загрузить программу...", K(), "open", &TMainForm::LoadProgramClick);
-    SaveProgramAction = item(FileMenu, "Сохранить программу...", K(), "save", &TMainForm::SaveProgramClick);
+    LoadProgramAction = item(FileMenu, "Загрузить программу...", K(), nullptr, &TMainForm::LoadProgramClick);
+    SaveProgramAction = item(FileMenu, "Сохранить программу...", K(), nullptr, &TMainForm::SaveProgramClick);
     FileMenu->addSeparator();
     ExitAction = item(FileMenu, "Выход", K(Qt::ALT | Qt::Key_F4), "exit", &TMainForm::ExitClick);
 

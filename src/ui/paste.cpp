@@ -34,7 +34,7 @@ void TPaste::Paste(const QString& text)
     const TKeyCodes codes = TextToKeyCodes(text.toStdString());
     Skipped += codes.Skipped;
     if (codes.Codes.empty()) {
-        Finish();
+        if (!Pending()) Finish();   // else the paste under way names them at its end
         if (text.isEmpty())
             QMessageBox::information(nullptr, QStringLiteral("Вставка текста"),
                                      QStringLiteral("В буфере обмена нет текста."));
