@@ -21,6 +21,8 @@
 #include "ui/host_keyboard.h"
 #include "ui/keyboard_form.h"
 #include "ui/main_form.h"
+#include "ui/paste.h"
+#include "ui/program_files.h"
 #include "ui/pku_form.h"
 #include "ui/run_loop.h"
 #include "ui/setup_form.h"
@@ -40,10 +42,14 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     Arrangement = new TWindowArrangement(*UiState);
     RunLoop = new TRunLoop(m, *UiState, *Arrangement);
     DumpFiles = new TDumpFiles(m);
+    ProgramFiles = new TProgramFiles(m);
+    Paste = new TPaste(m, *UiState, *HostKeys);
+    RunLoop->BeforeBatch = [this] { Paste->Feed(); };
 
-    MainForm = new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles});
+    MainForm = new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles, *ProgramFiles, *Paste});
     Arrangement->SetMain(MainForm);
     DumpFiles->DialogParent = MainForm;
+    ProgramFiles->DialogParent = MainForm;
     SetupForm = new TSetupForm(m, *UiState);
     const QRect main = MainForm->frameGeometry();
 
@@ -99,6 +105,9 @@ TApp::~TApp()
     delete SetupForm;
     delete MainForm;
     delete SplashForm;
+    RunLoop->BeforeBatch = nullptr;
+    delete Paste;
+    delete ProgramFiles;
     delete DumpFiles;
     delete RunLoop;
     delete Arrangement;
@@ -169,6 +178,7 @@ void TApp::Wire()
 
     // Between the machine windows.
     QObject::connect(TerminalForm, &TTerminalForm::CursorTick, PKUForm, &TPKUForm::CursorTick);
+    QObject::connect(TerminalForm, &TTerminalForm::PasteSelectionAsked, Paste, &TPaste::PasteSelection);
     QObject::connect(KeyboardForm, &TKeyboardForm::ScreenshotAsked, TerminalForm, &TTerminalForm::SaveScreenshot);
 }
 

@@ -9,6 +9,8 @@ class TAboutForm;
 class TCPUStateForm;
 class TDumpFiles;
 class TDumpForm;
+class TPaste;
+class TProgramFiles;
 class THelpForm;
 class THostKeyboard;
 class TKeyboardForm;
@@ -38,6 +40,8 @@ public:
     TWindowArrangement* Arrangement = nullptr;
     TRunLoop* RunLoop = nullptr;
     TDumpFiles* DumpFiles = nullptr;
+    TProgramFiles* ProgramFiles = nullptr;
+    TPaste* Paste = nullptr;
 
     TMainForm* MainForm = nullptr;
     TSetupForm* SetupForm = nullptr;

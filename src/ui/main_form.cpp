@@ -11,6 +11,8 @@
 #include "ui/file_messages.h"
 #include "ui/host_keyboard.h"
 #include "ui/menu_icons.h"
+#include "ui/paste.h"
+#include "ui/program_files.h"
 #include "ui/run_loop.h"
 #include "ui/ui_state.h"
 #include "ui/window_arrangement.h"
@@ -36,10 +38,8 @@ void TMainForm::BuildMenu()
     auto item = [this](QMenu* menu, const char* caption, QKeySequence keys, const char* icon,
                        void (TMainForm::*handler)(), bool checkable = false) {
         auto* a = new QAction(QString::fromUtf8(caption), this);
-        if (!keys.isEmpty()) {
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::ApplicationShortcut);
-        }
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
         if (icon) a->setIcon(MenuIcon(icon));
         a->setIconVisibleInMenu(true);
         a->setCheckable(checkable);
@@ -66,7 +66,14 @@ void TMainForm::BuildMenu()
     OpenDumpAction = item(FileMenu, "Открыть дамп памяти", K(Qt::CTRL | Qt::Key_O), "open", &TMainForm::OpenDumpClick);
     SaveDumpAction = item(FileMenu, "Сохранить дамп памяти", K(Qt::CTRL | Qt::Key_S), "save", &TMainForm::SaveDumpClick);
     FileMenu->addSeparator();
+    LoadProgramAction = item(FileMenu, "Загрузить программу...", K(), nullptr, &TMainForm::LoadProgramClick);
+    SaveProgramAction = item(FileMenu, "Сохранить программу...", K(), nullptr, &TMainForm::SaveProgramClick);
+    FileMenu->addSeparator();
     ExitAction = item(FileMenu, "Выход", K(Qt::ALT | Qt::Key_F4), "exit", &TMainForm::ExitClick);
+
+    // Ctrl+Shift+V, the paste key of Linux terminals, is the program's: the terminal never gets it.
+    EditMenu = bar->addMenu(QStringLiteral("Правка"));
+    PasteAction = item(EditMenu, "Вставить текст", K(Qt::CTRL | Qt::SHIFT | Qt::Key_V), nullptr, &TMainForm::PasteClick);
 
     EmulatorMenu = bar->addMenu(QStringLiteral("Эмулятор"));
     RestartAction = item(EmulatorMenu, "Перезапуск", K(Qt::CTRL | Qt::ALT | Qt::Key_F12), "restart", &TMainForm::RestartClick);
@@ -157,6 +164,9 @@ void TMainForm::BuildMenu()
 void TMainForm::OpenDumpClick() { Parts.DumpFiles.OpenDump(); }
 void TMainForm::SaveDumpClick() { Parts.DumpFiles.SaveDump(); }
 void TMainForm::ExitClick() { close(); }
+void TMainForm::LoadProgramClick() { Parts.ProgramFiles.LoadProgram(); }
+void TMainForm::SaveProgramClick() { Parts.ProgramFiles.SaveProgram(); }
+void TMainForm::PasteClick() { Parts.Paste.PasteOrCancel(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {

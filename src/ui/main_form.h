@@ -8,6 +8,8 @@ class QActionGroup;
 class QKeyEvent;
 class QMenu;
 class TDumpFiles;
+class TPaste;
+class TProgramFiles;
 class THostKeyboard;
 class TRunLoop;
 class TUiState;
@@ -25,6 +27,8 @@ public:
         TWindowArrangement& Arrangement;
         TRunLoop& RunLoop;
         TDumpFiles& DumpFiles;
+        TProgramFiles& ProgramFiles;
+        TPaste& Paste;
     };
     TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -33,7 +37,12 @@ public:
     QMenu* FileMenu;
     QAction* OpenDumpAction;     // "Открыть дамп памяти"
     QAction* SaveDumpAction;     // "Сохранить дамп памяти"
+    QAction* LoadProgramAction;  // "Загрузить программу..."
+    QAction* SaveProgramAction;  // "Сохранить программу..."
     QAction* ExitAction;         // "Выход"
+    // Menu "Правка"
+    QMenu* EditMenu;
+    QAction* PasteAction;        // "Вставить текст"
     // Menu "Эмулятор"
     QMenu* EmulatorMenu;
     QAction* RestartAction;          // "Перезапуск"
@@ -73,6 +82,9 @@ public:
     void OpenDumpClick();
     void SaveDumpClick();
     void ExitClick();
+    void LoadProgramClick();
+    void SaveProgramClick();
+    void PasteClick();
     void RestartClick();
     void ResetTerminalClick();
     void ResetPanelClick();

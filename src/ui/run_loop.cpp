@@ -29,7 +29,11 @@ TRunLoop::TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arran
 
 bool TRunLoop::Slow() const { return UiState.Speed() == TUiState::TSpeed::Slow; }
 
-void TRunLoop::RunCycles() { M.RunCycles(Slow()); }
+void TRunLoop::RunCycles()
+{
+    if (BeforeBatch) BeforeBatch();
+    M.RunCycles(Slow());
+}
 
 void TRunLoop::CPUTimerTimer()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <functional>
 
 #include "machine/machine.h"
 
@@ -21,6 +22,8 @@ public:
     static constexpr int StoppedIdleInterval = 15;   // ms between refreshes while stopped
 
     void RunCycles();
+    // Called before each batch (the paste's type-ahead); may be empty.
+    std::function<void()> BeforeBatch;
     void CPUTimerTimer();
     void AppIdle();
     void SCTimerTimer();

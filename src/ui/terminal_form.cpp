@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QFile>
@@ -162,8 +163,13 @@ TTerminalForm::TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* 
     panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusText = StatusLabel(panel1, QRect(2, 396, 530, 17), QColor(64, 64, 64),
                              TUiState::RunStateText(UiState.RunState()));
-    connect(&UiState, &TUiState::RunStateChanged, this,
-            [this](TUiState::TRunState s) { StatusText->setText(TUiState::RunStateText(s)); });
+    // A paste in progress says so in place of the run state.
+    const auto status = [this] {
+        StatusText->setText(UiState.PasteText().isEmpty() ? TUiState::RunStateText(UiState.RunState())
+                                                           : UiState.PasteText());
+    };
+    connect(&UiState, &TUiState::RunStateChanged, this, status);
+    connect(&UiState, &TUiState::PasteTextChanged, this, status);
     CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"), true);
 
     StatusMenu = new QMenu(this);
@@ -245,6 +251,12 @@ void TTerminalForm::CursorRestart()
 {
     CursorShown = false;
     CursorTimer->start(50);
+}
+
+void TTerminalForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) emit PasteSelectionAsked();
+    TMachineForm::mouseReleaseEvent(event);
 }
 
 void TTerminalForm::HideStatusClick()

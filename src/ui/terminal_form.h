@@ -53,6 +53,11 @@ public:
 signals:
     // Every blink tick, with the new state of the mark (the panel's message line follows it).
     void CursorTick(bool shown);
+    // A middle click on the screen: the X selection is to be typed.
+    void PasteSelectionAsked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CMachine& M;

@@ -63,3 +63,10 @@ void TUiState::BindTick(QAction* item, bool (TUiState::*get)() const, void (TUiS
     if (set) connect(item, &QAction::toggled, this, [this, set](bool on) { (this->*set)(on); });
     connect(this, changed, item, &QAction::setChecked);
 }
+
+void TUiState::SetPasteText(const QString& text)
+{
+    if (PasteTextNow == text) return;
+    PasteTextNow = text;
+    emit PasteTextChanged(text);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <string>
 
 class QAction;
@@ -70,6 +71,10 @@ public:
     // after the status lines were switched from a menu.
     void AskApply() { emit ApplyAsked(); }
 
+    // The progress of a paste the status line shows in place of the run state; empty: none.
+    const QString& PasteText() const { return PasteTextNow; }
+    void SetPasteText(const QString& text);
+
     // The data folder chosen at start-up (pictures, help pages).
     std::string DataFolder;
 
@@ -95,6 +100,7 @@ signals:
     void BrightnessChanged(int position);
     void ClearKeyboardBufferChanged(bool on);
     void ApplyAsked();
+    void PasteTextChanged(const QString& text);
 
 private:
     bool StatusLinesOn = false;
@@ -104,4 +110,5 @@ private:
     TSpeed SpeedNow = TSpeed::Maximum;
     TRunState RunStateNow = TRunState::Running;
     TSettings SettingsNow;
+    QString PasteTextNow;
 };

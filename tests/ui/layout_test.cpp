@@ -8,6 +8,7 @@
 #include "ui/cpu_state_form.h"
 #include "ui/pku_form.h"
 #include "ui/about_form.h"
+#include "ui/address_dialog.h"
 #include "ui/dump_form.h"
 #include "ui/help_form.h"
 #include "ui/setup_form.h"
@@ -116,7 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TWindowCase{"Dump", [](TApp& f) -> QWidget* { return f.DumpForm; }, 3},
                       TWindowCase{"Settings", [](TApp& f) -> QWidget* { return f.SetupForm; }, 5},
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
-                      TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1}),
+                      TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1},
+                      TWindowCase{"AddressRange", [](TApp& f) -> QWidget* {
+                          return new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
+                                                    QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
+                                                    QString(), f.MainForm);
+                      }, 4}),
     [](const ::testing::TestParamInfo<TWindowCase>& i) { return std::string(i.param.Name); });
 
 

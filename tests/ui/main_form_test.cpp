@@ -34,7 +34,10 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     const TItem items[] = {
         {&F::OpenDumpAction, "Открыть дамп памяти", K(Qt::CTRL | Qt::Key_O), false, false, true},
         {&F::SaveDumpAction, "Сохранить дамп памяти", K(Qt::CTRL | Qt::Key_S), false, false, true},
+        {&F::LoadProgramAction, "Загрузить программу...", K(), false, false, false},
+        {&F::SaveProgramAction, "Сохранить программу...", K(), false, false, false},
         {&F::ExitAction, "Выход", K(Qt::ALT | Qt::Key_F4), false, false, true},
+        {&F::PasteAction, "Вставить текст", K(Qt::CTRL | Qt::SHIFT | Qt::Key_V), false, false, false},
         {&F::RestartAction, "Перезапуск", K(Qt::CTRL | Qt::ALT | Qt::Key_F12), false, false, true},
         {&F::ResetTerminalAction, "Инициализация ВТА", K(Qt::CTRL | Qt::Key_F8), false, false, true},
         {&F::ResetPanelAction, "Инициализация ПКУ", K(Qt::CTRL | Qt::Key_F9), false, false, true},
@@ -90,10 +93,10 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     EXPECT_EQ(Main->SlowAction->actionGroup(), Main->MaximumAction->actionGroup());
     EXPECT_TRUE(Main->MaximumAction->actionGroup()->isExclusive());
     EXPECT_FALSE(Main->SpeedMenu->icon().isNull());
-    // Five menus in their order, the speed submenu inside "Эмулятор".
+    // Six menus in their order, the speed submenu inside "Эмулятор".
     QStringList titles;
     for (QAction* m : Main->menuBar()->actions()) titles << m->text();
-    EXPECT_EQ(titles, (QStringList{"Файл", "Эмулятор", "Показать", "Конфигурация", "О программе"}));
+    EXPECT_EQ(titles, (QStringList{"Файл", "Правка", "Эмулятор", "Показать", "Конфигурация", "О программе"}));
     EXPECT_TRUE(Main->EmulatorMenu->actions().contains(Main->SpeedMenu->menuAction()));
     EXPECT_EQ(Main->SpeedMenu->title(), QStringLiteral("Скорость эмуляции"));
 }

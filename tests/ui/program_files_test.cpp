@@ -1,0 +1,263 @@
+// Program files and paste through the main menu, offscreen.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "ui/address_dialog.h"
+#include "ui/paste.h"
+#include "ui/program_files.h"
+#include "ui/terminal_form.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class ProgramFilesTest : public UiTest {
+protected:
+    QTemporaryDir Dir;
+    TProgramFiles* Files = nullptr;
+    TModalWatch Watch;
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(Dir.isValid());
+        Files = App->ProgramFiles;
+        Files->AskHexOffset = [] { return std::optional<uint16_t>(0); };
+    }
+
+    QString Write(const char* name, const std::string& bytes)
+    {
+        const QString path = Dir.filePath(QString::fromUtf8(name));
+        std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << bytes;
+        return path;
+    }
+    void Load(const QString& path)
+    {
+        Files->AskOpenProgram = [path] { return path; };
+        Watch.Boxes.clear();
+        Watch.Run([this] { Main->LoadProgramAction->trigger(); });
+    }
+    std::string Text() const { return Watch.Boxes.empty() ? "" : Watch.Boxes.back().Text.toStdString(); }
+};
+
+struct TBadFile {
+    const char* Name;
+    const char* Content;
+    const char* Words;   // the box says this
+};
+
+// Each bad file: nothing is written, and the box names the fault and its line.
+TEST_F(ProgramFilesTest, BadFilesChangeNothingAndSayWhatAndWhere)
+{
+    const TBadFile cases[] = {
+        {"sum.hex", ":0220000011224B\n:00000001FF\n", "строка 1: неверная контрольная сумма"},
+        {"len.hex", ":0120000011224B\n:00000001FF\n", "строка 1: неверная длина записи"},
+        {"char.hex", ":02200000112G4B\n:00000001FF\n", "строка 1: знак, не являющийся шестнадцатеричной цифрой"},
+        {"colon.hex", ":022000001122AB\n02200200334465\n:00000001FF\n", "строка 2: запись не начинается с двоеточия"},
+        {"type.hex", ":022000061122A5\n", "строка 1: неизвестный тип записи"},
+        {"past.hex", ":02FFFF001122CD\n:00000001FF\n", "строка 1: данные выходят за адрес FFFFh"},
+        {"noend.hex", ":022000001122AB\n", "нет записи конца файла"},
+        {"empty.hex", "", "файл пуст"},
+        {"empty.bin", "", "файл пуст"},
+        {"missing.hex", nullptr, "нет такого файла"},
+    };
+    Files->AskBinaryAddress = [](uint16_t) { return std::optional<uint16_t>(0x2000); };
+    const auto before = M->Memory.Ram;
+    for (const TBadFile& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = c.Content ? Write(c.Name, c.Content) : Dir.filePath(QString::fromUtf8(c.Name));
+        Load(path);
+        ASSERT_EQ(Watch.Boxes.size(), 1u);
+        EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_NE(Text().find(c.Words), std::string::npos) << Text();
+        EXPECT_NE(Text().find(c.Name), std::string::npos) << Text();
+        EXPECT_TRUE(M->Memory.Ram == before);
+    }
+}
+
+TEST_F(ProgramFilesTest, HexWithOffsetAndBinaryAtAnAddress)
+{
+    // The first record is good; the second is moved by the offset too.
+    Files->AskHexOffset = [] { return std::optional<uint16_t>(0x1000); };
+    Load(Write("prog.hex", ":022000001122AB\n:01300000AA25\n:00000001FF\n"));
+    EXPECT_EQ(M->Memory.Ram[0x3000], 0x11);
+    EXPECT_EQ(M->Memory.Ram[0x3001], 0x22);
+    EXPECT_EQ(M->Memory.Ram[0x4000], 0xAA);
+    EXPECT_EQ(M->Memory.Ram[0x2000], 0x00);
+    EXPECT_NE(Text().find("3 байт, адреса 3000h-4000h"), std::string::npos) << Text();
+
+    // A file by its name: .bin is binary whatever it holds.
+    uint16_t offered = 0;
+    Files->AskBinaryAddress = [&offered](uint16_t initial) { offered = initial; return std::optional<uint16_t>(0xFFFE); };
+    Load(Write("two.bin", std::string("\x3E\x5A", 2)));
+    EXPECT_EQ(M->Memory.Ram[0xFFFE], 0x3E);
+    EXPECT_EQ(M->Memory.Ram[0xFFFF], 0x5A);
+    EXPECT_NE(Text().find("2 байт, адреса FFFEh-FFFFh"), std::string::npos) << Text();
+    // One byte more runs past FFFFh: refused whole.
+    Load(Write("three.bin", std::string("\x01\x02\x03", 3)));
+    EXPECT_EQ(Watch.Boxes.back().Icon, QMessageBox::Critical);
+    EXPECT_NE(Text().find("выходит за адрес FFFFh"), std::string::npos) << Text();
+    EXPECT_EQ(M->Memory.Ram[0xFFFE], 0x3E);
+    EXPECT_EQ(offered, 0xFFFE);   // the last address is offered again
+    // A cancelled question loads nothing and says nothing.
+    Files->AskBinaryAddress = [](uint16_t) { return std::optional<uint16_t>(); };
+    Load(Write("one.bin", "\x77"));
+    EXPECT_TRUE(Watch.Boxes.empty());
+}
+
+TEST_F(ProgramFilesTest, SavedHexAndBinaryLoadBackTheSameBytes)
+{
+    for (int a = 0x2000; a <= 0x2123; ++a) M->Memory.Ram[a] = uint8_t(a * 5 + 1);
+    const auto saved = M->Memory.Ram;
+    struct TCase { const char* Name; bool HexFilter; bool Hex; };
+    const TCase cases[] = {{"out.hex", false, true}, {"out.bin", true, false}, {"out", true, true}, {"raw", false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Dir.filePath(QString::fromUtf8(c.Name));
+        Files->AskRange = [] { return std::optional(std::pair<uint16_t, uint16_t>(0x2000, 0x2123)); };
+        Files->AskSaveProgram = [&] { return TProgramFiles::TSaveChoice{path, c.HexFilter}; };
+        Watch.Boxes.clear();
+        Watch.Run([this] { Main->SaveProgramAction->trigger(); });
+        ASSERT_EQ(Watch.Boxes.size(), 1u);
+        EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.startsWith(":10200000"), c.Hex);
+        if (!c.Hex) EXPECT_EQ(bytes.size(), 0x124);
+        for (int a = 0x2000; a <= 0x2123; ++a) M->Memory.Ram[a] = 0;
+        Files->AskBinaryAddress = [](uint16_t) { return std::optional<uint16_t>(0x2000); };
+        Load(path);
+        EXPECT_TRUE(M->Memory.Ram == saved) << Text();
+    }
+}
+
+// The example program, assembled by the project's assembler, loads and runs.
+TEST_F(ProgramFilesTest, ExampleProgramLoadsAndRuns)
+{
+    Load(QStringLiteral(ZORVAN_SOURCE_DIR "/examples/hello.hex"));
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    ASSERT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
+    SetData(0xC3);   // JMP 2000h from the panel
+    SetAddress(0x2000);
+    Push(CPanel::SBB2);
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        Run(20000);
+        for (int r = 0; r < CTerminal::RowCount; ++r)
+            shown = shown || M->Terminal.Row(r).find("HELLO, ZORVAN! 0123456789") != std::string_view::npos;
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ProgramFilesTest, AddressDialogTakesOnlyGoodHex)
+{
+    struct TCase { TAddressDialog::TKind Kind; const char* Text; bool Good; };
+    const TCase cases[] = {
+        {TAddressDialog::TKind::Address, "2000", true},  {TAddressDialog::TKind::Address, "ffff", true},
+        {TAddressDialog::TKind::Address, "", false},     {TAddressDialog::TKind::Range, "2000,20FF", true},
+        {TAddressDialog::TKind::Range, "20FF,2000", false}, {TAddressDialog::TKind::Range, "2000", false},
+        {TAddressDialog::TKind::Range, "2000,", false},  {TAddressDialog::TKind::Range, "0, FFFF", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TAddressDialog d(c.Kind, QStringLiteral("t"), QStringLiteral("p"), QString());
+        d.Edit->setText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(d.OkButton->isEnabled(), c.Good);
+        EXPECT_EQ(d.Problem->text().isEmpty(), c.Good);
+    }
+    // The validator keeps out what is not hex.
+    TAddressDialog d(TAddressDialog::TKind::Address, QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("12"));
+    d.Edit->end(false);   // the offered text is selected: type after it
+    QTest::keyClicks(d.Edit, "G3x45");
+    EXPECT_EQ(d.Edit->text(), QStringLiteral("1234"));
+}
+
+// ---- Paste ----
+
+std::vector<uint8_t> TakeKeys(CMachine& m, TRunLoop& loop, int batches)
+{
+    std::vector<uint8_t> got;
+    for (int i = 0; i < batches; ++i) {
+        loop.RunCycles();
+        loop.RunCycles();   // a program that reads slowly: nothing is handed over twice
+        while (!m.Keyboard.BufferEmpty()) got.push_back(m.Keyboard.GetKey());
+    }
+    return got;
+}
+
+TEST_F(ProgramFilesTest, PasteTypesCodesAtTheProgramsPaceAndNamesTheSkipped)
+{
+    Main->PauseAction->trigger();   // the test reads the keys in place of a program
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab\nЖ~ё\t"));
+    const bool rus = M->Keyboard.RusMode;
+    Watch.Run([&] {
+        Main->PasteAction->trigger();
+        EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 8), (std::vector<uint8_t>{0x41, 0x42, 0x0D, 0x76, 0x65, 0x09}));
+        QTest::qWait(50);
+    });
+    EXPECT_EQ(M->Keyboard.RusMode, rus);
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    EXPECT_NE(Watch.Boxes[0].Text.toStdString().find(": 1."), std::string::npos) << Watch.Boxes[0].Text.toStdString();
+}
+
+TEST_F(ProgramFilesTest, LongPasteShowsProgressAndEscCancelsIt)
+{
+    Main->PauseAction->trigger();
+    QGuiApplication::clipboard()->setText(QString(100, u'A'));
+    Main->PasteAction->trigger();
+    TakeKeys(*M, *App->RunLoop, 10);
+    QLabel* status = App->TerminalForm->StatusText;
+    EXPECT_TRUE(App->UiState->StatusLines());
+    EXPECT_EQ(status->text(), QStringLiteral(" Вставка текста: 10 из 100 (Esc - отмена)"));
+    Activate(App->TerminalForm);
+    QTest::keyClick(App->TerminalForm, Qt::Key_Escape);
+    EXPECT_TRUE(M->Keyboard.BufferEmpty());   // Esc went no further
+    EXPECT_TRUE(TakeKeys(*M, *App->RunLoop, 3).empty());
+    EXPECT_EQ(status->text(), TUiState::RunStateText(App->UiState->RunState()));
+    // The menu item starts a paste, and again cancels it.
+    Main->PasteAction->trigger();
+    EXPECT_TRUE(App->Paste->Pending());
+    Main->PasteAction->trigger();
+    EXPECT_FALSE(App->Paste->Pending());
+}
+
+// Ctrl+Shift+V pastes and types no 16h; Ctrl+V alone still sends 16h.
+TEST_F(ProgramFilesTest, CtrlShiftVPastesAndCtrlVStillSends16h)
+{
+    Main->PauseAction->trigger();
+    QGuiApplication::clipboard()->setText(QStringLiteral("q"));
+    QWidget* term = App->TerminalForm;
+    Activate(term);
+    QTest::keyClick(term, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 2), std::vector<uint8_t>{'Q'});
+    QTest::keyClick(term, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 1), std::vector<uint8_t>{0x16});
+}
+
+// A command pasted into the running monitor is read and answered.
+TEST_F(ProgramFilesTest, PastedCommandRunsInTheMonitor)
+{
+    for (int i = 0; i < 40; ++i) Run(20000);   // the monitor's banner and prompt
+    M->Memory.Ram[0x2000] = 0xA5;
+    QGuiApplication::clipboard()->setText(QStringLiteral("d 2000\n"));
+    Main->PasteAction->trigger();
+    bool shown = false;
+    for (int i = 0; i < 400 && !shown; ++i) {
+        App->Paste->Feed();
+        Run(5000);
+        for (int r = 0; r < CTerminal::RowCount; ++r) {
+            const std::string_view row = M->Terminal.Row(r);
+            shown = shown || (row.find("2000") != std::string_view::npos && row.find("A5") != std::string_view::npos
+                              && row.find("D 2000") == std::string_view::npos);
+        }
+    }
+    EXPECT_FALSE(App->Paste->Pending());
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
