@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine/key_text.h"
 
 class THostKeyboard;

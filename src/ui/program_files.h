@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/machine.h"
+#include "machine/machine.h"
 #include "machine/program_file.h"
 
 class QWidget;
