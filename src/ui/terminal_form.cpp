@@ -161,9 +161,8 @@ TTerminalForm::TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* 
     panel2->setAutoFillBackground(true);
     panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusText = StatusLabel(panel1, QRect(2, 396, 530, 17), QColor(64, 64, 64),
-                             TUiState::RunStateText(UiState.RunState()));
-    connect(&UiState, &TUiState::RunStateChanged, this,
-            [this](TUiState::TRunState s) { StatusText->setText(TUiState::RunStateText(s)); });
+                             UiState.StatusText());
+    connect(&UiState, &TUiState::StatusTextChanged, StatusText, &QLabel::setText);
     CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"), true);
 
     StatusMenu = new QMenu(this);
