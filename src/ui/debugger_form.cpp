@@ -33,7 +33,7 @@ bool ParseHex(QString text, unsigned max, unsigned& value)
 {
     text = text.trimmed();
     if (text.endsWith(QLatin1Char('h'), Qt::CaseInsensitive)) text.chop(1);
-    if (text.isEmpty() || text.size() > 4) return false;
+    if (text.isEmpty() || text.size() > 6) return false;
     bool ok = false;
     const unsigned v = text.toUInt(&ok, 16);
     if (!ok || v > max) return false;
