@@ -1,10 +1,13 @@
 #include "ui/app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -67,6 +70,12 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
 
     DumpForm = new TDumpForm(m.Memory, m.ShadowMemory, dataFolder);
     DebuggerForm = new TDebuggerForm(m, *UiState);
+    {
+        // Under the panel, kept on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int x = std::max(screen.left(), std::min(PKUForm->x(), screen.right() + 1 - DebuggerForm->frameGeometry().width()));
+        DebuggerForm->move(x, PKUForm->y() + PKUForm->height());
+    }
     AboutForm = new TAboutForm;
     HelpForm = new THelpForm(dataFolder);
     // The last window made: the splash window has done its work.
