@@ -5,7 +5,11 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <QTextEdit>
+
 #include "ui/debugger_form.h"
+#include "machine/program_file.h"
+#include "ui/help_form.h"
 #include "ui/terminal_form.h"
 #include "ui_fixture.h"
 
@@ -256,6 +260,44 @@ TEST_F(DebuggerTest, GoToAddressMovesTheListingAndRefusesBadAddresses)
     QTest::mouseClick(D->GoButton, Qt::LeftButton);
     EXPECT_EQ(D->ListingTop(), 0x1234);
     EXPECT_FALSE(D->Message->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The help pages as the build makes them.
+class BuiltHelpTest : public UiTest {
+protected:
+    BuiltHelpTest() { DataFolder = std::string(ZORVAN_BINARY_DIR) + "/bin"; }
+};
+
+TEST_F(BuiltHelpTest, TheHelpWindowOffersTheFirstProgramPage)
+{
+    THelpForm* h = App->HelpForm;
+    QLabel* last = h->PageLabels.back();
+    EXPECT_EQ(last->text(), QStringLiteral("Первая программа"));
+    QTest::mouseClick(last, Qt::LeftButton);
+    const QString text = h->PageText->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ПЕРВАЯ ПРОГРАММА"))) << text.left(40).toStdString();
+    // The page's HEX file is good and its program leaves 5 + 3 at 2100h, then jumps to the monitor.
+    std::string hex;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QLatin1Char(':'))) hex += line.trimmed().toStdString() + "\n";
+    const THexResult r = ParseIntelHex(hex);
+    ASSERT_TRUE(r.Ok()) << HexErrorText(r);
+    ASSERT_EQ(r.Segments.size(), 1u);
+    EXPECT_EQ(r.Segments[0].Address, 0x2000);
+    EXPECT_EQ(r.Segments[0].Bytes, (std::vector<uint8_t>{0x3E, 0x05, 0xC6, 0x03, 0x32, 0x00, 0x21, 0xC3, 0x40, 0x00}));
+    for (size_t i = 0; i < r.Segments[0].Bytes.size(); ++i) M->Memory.Ram[0x2000 + i] = r.Segments[0].Bytes[i];
+    Run(20000);   // the monitor waits for a key
+    M->CPU.PC = 0x2000;
+    M->CPU.StepIndex = -1;
+    M->Debug.RunTo(0x0040);
+    Run(1000);
+    EXPECT_EQ(M->Debug.LastStop.Kind, TStopKind::RunTo);
+    EXPECT_EQ(M->CPU.PC, 0x0040);
+    EXPECT_EQ(M->Memory.Peek(0x2100), 0x08);
 }
 
 }  // namespace
