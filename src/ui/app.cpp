@@ -1,10 +1,13 @@
 #include "ui/app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "machine/data_folder.h"
 #include "ui/about_form.h"
 #include "ui/cpu_state_form.h"
+#include "ui/debugger_form.h"
 #include "ui/dump_files.h"
 #include "ui/dump_form.h"
 #include "ui/file_messages.h"
@@ -71,6 +75,13 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     CPUStateForm->move(PKUForm->x(), KeyboardForm->y());
 
     DumpForm = new TDumpForm(m.Memory, m.ShadowMemory, dataFolder);
+    DebuggerForm = new TDebuggerForm(m, *UiState);
+    {
+        // Under the panel, kept on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int x = std::max(screen.left(), std::min(PKUForm->x(), screen.right() + 1 - DebuggerForm->frameGeometry().width()));
+        DebuggerForm->move(x, PKUForm->y() + PKUForm->height());
+    }
     AboutForm = new TAboutForm;
     HelpForm = new THelpForm(dataFolder);
     // The last window made: the splash window has done its work.
@@ -97,6 +108,7 @@ TApp::~TApp()
     M.Hooks.Warning = nullptr;
     delete HelpForm;
     delete AboutForm;
+    delete DebuggerForm;
     delete DumpForm;
     delete CPUStateForm;
     delete KeyboardForm;
@@ -122,6 +134,13 @@ void TApp::InstallHooks()
     h.CyclesRun = [this] {
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
         if (CPUStateForm->isVisible()) CPUStateForm->ShowState();
+        if (M.Debug.TakeStop()) {
+            // Stopped as by "Приостановить работу", the status line saying why.
+            UiState->SetStatusLines(true);
+            UiState->AskApply();
+            DebuggerForm->ShowStop(M.Debug.LastStop);
+        }
+        if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
         if (PKUForm->isVisible()) PKUForm->UpdateLamps();
         TerminalForm->RefreshScreen();
     };
@@ -146,11 +165,13 @@ void TApp::Wire()
     Arrangement->Follow(KeyboardForm, &U::KeyboardShownChanged, true, false);
     Arrangement->Follow(CPUStateForm, &U::StateShownChanged, false, false);
     Arrangement->Follow(DumpForm, &U::DumpShownChanged, false, false);
+    Arrangement->Follow(DebuggerForm, &U::DebuggerShownChanged, false, false);
     QObject::connect(TerminalForm, &TMachineForm::Closed, s, [s] { s->SetTerminalShown(false); });
     QObject::connect(PKUForm, &TMachineForm::Closed, s, [s] { s->SetPanelShown(false); });
     QObject::connect(KeyboardForm, &TMachineForm::Closed, s, [s] { s->SetKeyboardShown(false); });
     QObject::connect(CPUStateForm, &TMachineForm::Closed, s, [s] { s->SetStateShown(false); });
     QObject::connect(DumpForm, &TMachineForm::Closed, s, [s] { s->SetDumpShown(false); });
+    QObject::connect(DebuggerForm, &TMachineForm::Closed, s, [s] { s->SetDebuggerShown(false); });
 
     // The dialogs of the main menu.
     QObject::connect(MainForm, &TMainForm::SettingsAsked, SetupForm, [this] { TWindowArrangement::ShowCentred(SetupForm); });
@@ -179,6 +200,9 @@ void TApp::Wire()
     // Between the machine windows.
     QObject::connect(TerminalForm, &TTerminalForm::CursorTick, PKUForm, &TPKUForm::CursorTick);
     QObject::connect(TerminalForm, &TTerminalForm::PasteSelectionAsked, Paste, &TPaste::PasteSelection);
+    QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop, [this] { M.RunCycles(false); });
+    QObject::connect(DebuggerForm, &TDebuggerForm::PauseAsked, MainForm, &TMainForm::PauseClick);
+    QObject::connect(DebuggerForm, &TDebuggerForm::ContinueAsked, MainForm, &TMainForm::ContinueClick);
     QObject::connect(KeyboardForm, &TKeyboardForm::ScreenshotAsked, TerminalForm, &TTerminalForm::SaveScreenshot);
 }
 

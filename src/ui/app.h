@@ -7,6 +7,7 @@
 class QTranslator;
 class TAboutForm;
 class TCPUStateForm;
+class TDebuggerForm;
 class TDumpFiles;
 class TDumpForm;
 class TPaste;
@@ -25,7 +26,7 @@ class TWindowArrangement;
 
 // The program's windows around one machine, one of each, and what they
 // share. Made in their start-up order (main, settings, terminal, panel,
-// keyboard, processor state, memory dump, about, help) and placed; the
+// keyboard, processor state, memory dump, debugger, about, help) and placed; the
 // splash window, when there is one, goes once the last is made. Destroyed
 // last made first.
 class TApp {
@@ -50,6 +51,7 @@ public:
     TKeyboardForm* KeyboardForm = nullptr;
     TCPUStateForm* CPUStateForm = nullptr;
     TDumpForm* DumpForm = nullptr;
+    TDebuggerForm* DebuggerForm = nullptr;
     TAboutForm* AboutForm = nullptr;
     THelpForm* HelpForm = nullptr;
     TSplashForm* SplashForm = nullptr;

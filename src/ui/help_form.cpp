@@ -14,12 +14,13 @@
 #include "core/text.h"
 #include "ui/pictures.h"
 
-const std::array<const char*, 5> THelpForm::PageNames = {"About", "Description", "Controls", "Requirements",
-                                                         "Version"};
+const std::array<const char*, 6> THelpForm::PageNames = {"About",        "Description", "Controls",
+                                                         "Requirements", "Version",     "FirstProgram"};
 
 namespace {
 
-const char* const Captions[5] = {"О программе", "Описание", "Управление", "Требования", "Версии"};
+const char* const Captions[6] = {"О программе", "Описание", "Управление", "Требования", "Версии",
+                                 "Первая программа"};
 
 // The lines of a text; CR LF, a lone CR and a lone LF each end a line.
 QStringList SplitLines(const QString& text)
@@ -89,10 +90,19 @@ THelpForm::THelpForm(const std::string& dataFolder, QWidget* parent)
     sodFont.setBold(true);
     sodFont.setUnderline(true);
     sod->setFont(sodFont);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < int(PageLabels.size()); ++i) {
         auto* l = new QLabel(QString::fromUtf8(Captions[i]), panel1);
         l->setGeometry(2, 30 + i * 17, 115, 18);
         l->setAlignment(Qt::AlignCenter);
+        // A long caption gets a smaller face, so that it fits bold (as it is highlighted) too.
+        QFont f = l->font();
+        QFont bold = f;
+        bold.setBold(true);
+        for (int px = QFontInfo(f).pixelSize(); px > 8 && QFontMetrics(bold).horizontalAdvance(l->text()) > 111; --px) {
+            f.setPixelSize(px - 1);
+            bold.setPixelSize(px - 1);
+        }
+        l->setFont(f);
         l->setCursor(Qt::PointingHandCursor);
         PageLabels[i] = l;
     }
@@ -136,7 +146,7 @@ void THelpForm::Highlight(int index)
 {
     if (index == HighlightedLabel) return;
     HighlightedLabel = index;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < int(PageLabels.size()); ++i) {
         QLabel* l = PageLabels[i];
         QFont f = l->font();
         const bool on = i == index;
@@ -151,7 +161,7 @@ void THelpForm::Highlight(int index)
 
 bool THelpForm::LoadPage(int i)
 {
-    if (i < 0 || i >= 5) return false;
+    if (i < 0 || i >= int(PageNames.size())) return false;
     const QString name = QString::fromUtf8(PageNames[i]) + QStringLiteral(".zvh");
     const std::string found = FindDataFile(DataFolder, name.toStdString());
     const QString folder = DataFolder.empty() ? QStringLiteral("bin") : QFile::decodeName(DataFolder.c_str());
@@ -187,11 +197,11 @@ bool THelpForm::eventFilter(QObject* watched, QEvent* event)
             under = childAt(at);
         }
         int over = -1;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < int(PageLabels.size()); ++i)
             if (under == PageLabels[i]) over = i;
         Highlight(over);
     } else if (t == QEvent::MouseButtonPress) {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < int(PageLabels.size()); ++i)
             if (watched == PageLabels[i]) {
                 LoadPage(i);
                 return true;

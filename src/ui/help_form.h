@@ -16,11 +16,11 @@ public:
     explicit THelpForm(const std::string& dataFolder, QWidget* parent = nullptr);
 
     QLabel* UpperLabel;
-    std::array<QLabel*, 5> PageLabels{};   // Label1..Label5
+    std::array<QLabel*, 6> PageLabels{};   // Label1..Label6
     QTextEdit* PageText;
     QPushButton* CloseButton;
 
-    static const std::array<const char*, 5> PageNames;
+    static const std::array<const char*, 6> PageNames;
     // Loads page i (0..4) into the memo; a missing or unreadable file is
     // reported naming it and the memo keeps its text.
     bool LoadPage(int i);

@@ -112,6 +112,7 @@ void TMainForm::BuildMenu()
     ShowMenu->addSeparator();
     ShowStateAction = item(ShowMenu, "Состояние микропроцессора", K(Qt::Key_F4), nullptr, &TMainForm::ShowStateClick, true);
     ShowDumpAction = item(ShowMenu, "Дамп памяти", K(Qt::Key_F5), nullptr, &TMainForm::ShowDumpClick, true);
+    ShowDebuggerAction = item(ShowMenu, "Отладчик", K(Qt::Key_F9), nullptr, &TMainForm::ShowDebuggerClick, true);
     ShowMenu->addSeparator();
     StatusLinesAction = item(ShowMenu, "Режим работы", K(Qt::Key_F6), nullptr, &TMainForm::StatusLinesClick, true);
     ShowMenu->addSeparator();
@@ -152,6 +153,7 @@ void TMainForm::BuildMenu()
     state.BindTick(ShowKeyboardAction, &U::KeyboardShown, nullptr, &U::KeyboardShownChanged);
     state.BindTick(ShowStateAction, &U::StateShown, nullptr, &U::StateShownChanged);
     state.BindTick(ShowDumpAction, &U::DumpShown, nullptr, &U::DumpShownChanged);
+    state.BindTick(ShowDebuggerAction, &U::DebuggerShown, nullptr, &U::DebuggerShownChanged);
     state.BindTick(StatusLinesAction, &U::StatusLines, nullptr, &U::StatusLinesChanged);
     state.BindTick(BindTerminalAction, &U::BindTerminal, &U::SetBindTerminal, &U::BindTerminalChanged);
     state.BindTick(BindPanelAction, &U::BindPanel, &U::SetBindPanel, &U::BindPanelChanged);
@@ -196,6 +198,7 @@ void TMainForm::RestartClick()
         if (w) w->close();
     state.SetStateShown(false);
     state.SetDumpShown(false);
+    state.SetDebuggerShown(false);
     state.SetBindTerminal(true);
     state.SetBindPanel(true);
     state.SetBindKeyboard(true);
@@ -256,6 +259,7 @@ void TMainForm::ShowPanelClick() { Parts.UiState.SetPanelShown(!Parts.UiState.Pa
 void TMainForm::ShowKeyboardClick() { Parts.UiState.SetKeyboardShown(!Parts.UiState.KeyboardShown()); }
 void TMainForm::ShowStateClick() { Parts.UiState.SetStateShown(!Parts.UiState.StateShown()); }
 void TMainForm::ShowDumpClick() { Parts.UiState.SetDumpShown(!Parts.UiState.DumpShown()); }
+void TMainForm::ShowDebuggerClick() { Parts.UiState.SetDebuggerShown(!Parts.UiState.DebuggerShown()); }
 
 void TMainForm::StatusLinesClick()
 {

@@ -64,6 +64,7 @@ public:
     QAction* ShowKeyboardAction;     // "Клавиатуру"
     QAction* ShowStateAction;        // "Состояние микропроцессора"
     QAction* ShowDumpAction;         // "Дамп памяти"
+    QAction* ShowDebuggerAction;     // "Отладчик"
     QAction* StatusLinesAction;      // "Режим работы": the status lines are shown while ticked
     QAction* ArrangeAction;          // "Разместить окна компактно"
     // Menu "Конфигурация"
@@ -101,6 +102,7 @@ public:
     void ShowKeyboardClick();
     void ShowStateClick();
     void ShowDumpClick();
+    void ShowDebuggerClick();
     void StatusLinesClick();
     void ArrangeClick();
 

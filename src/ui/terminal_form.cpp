@@ -162,13 +162,12 @@ TTerminalForm::TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* 
     panel2->setAutoFillBackground(true);
     panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusText = StatusLabel(panel1, QRect(2, 396, 530, 17), QColor(64, 64, 64),
-                             TUiState::RunStateText(UiState.RunState()));
+                             UiState.StatusText());
     // A paste in progress says so in place of the run state.
     const auto status = [this] {
-        StatusText->setText(UiState.PasteText().isEmpty() ? TUiState::RunStateText(UiState.RunState())
-                                                           : UiState.PasteText());
+        StatusText->setText(UiState.PasteText().isEmpty() ? UiState.StatusText() : UiState.PasteText());
     };
-    connect(&UiState, &TUiState::RunStateChanged, this, status);
+    connect(&UiState, &TUiState::StatusTextChanged, this, status);
     connect(&UiState, &TUiState::PasteTextChanged, this, status);
     CyclesText = StatusLabel(panel1, QRect(533, 396, 116, 17), Qt::black, QStringLiteral(" 0 циклов/с"), true);
 

@@ -22,8 +22,34 @@ void TUiState::SetPanelShown(bool on) { Set(this, PanelShownOn, on, &TUiState::P
 void TUiState::SetKeyboardShown(bool on) { Set(this, KeyboardShownOn, on, &TUiState::KeyboardShownChanged); }
 void TUiState::SetStateShown(bool on) { Set(this, StateShownOn, on, &TUiState::StateShownChanged); }
 void TUiState::SetDumpShown(bool on) { Set(this, DumpShownOn, on, &TUiState::DumpShownChanged); }
+void TUiState::SetDebuggerShown(bool on) { Set(this, DebuggerShownOn, on, &TUiState::DebuggerShownChanged); }
 void TUiState::SetSpeed(TSpeed speed) { Set(this, SpeedNow, speed, &TUiState::SpeedChanged); }
-void TUiState::SetRunState(TRunState state) { Set(this, RunStateNow, state, &TUiState::RunStateChanged); }
+void TUiState::SetRunState(TRunState state)
+{
+    if (state == RunStateNow) return;
+    RunStateNow = state;
+    emit RunStateChanged(state);
+    emit StatusTextChanged(StatusText());
+}
+
+void TUiState::SetDebugStop(const QString& reason)
+{
+    const bool same = RunStateNow == TRunState::DebugStop && StopReasonNow == reason;
+    StopReasonNow = reason;
+    if (same) return;
+    if (RunStateNow != TRunState::DebugStop) {
+        RunStateNow = TRunState::DebugStop;
+        emit RunStateChanged(RunStateNow);
+    }
+    emit StatusTextChanged(StatusText());
+}
+
+QString TUiState::StatusText() const
+{
+    if (RunStateNow == TRunState::DebugStop && !StopReasonNow.isEmpty())
+        return QStringLiteral("  Состояние эмулятора:  остановлен отладчиком: ") + StopReasonNow;
+    return RunStateText(RunStateNow);
+}
 
 QString TUiState::RunStateText(TRunState state)
 {
@@ -32,6 +58,7 @@ QString TUiState::RunStateText(TRunState state)
     case TRunState::Maximum: return QStringLiteral("  Состояние эмулятора:  работает на максимальной скорости [F8]");
     case TRunState::Stopped: return QStringLiteral("  Состояние эмулятора:  остановлен [F10]");
     case TRunState::Step: return QStringLiteral("  Состояние эмулятора:  работает в ручном пошаговом режиме [F11]");
+    case TRunState::DebugStop: return QStringLiteral("  Состояние эмулятора:  остановлен отладчиком");
     case TRunState::Running: break;
     }
     return QStringLiteral("  Состояние эмулятора:  работает в автоматическом режиме");

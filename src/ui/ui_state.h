@@ -25,7 +25,8 @@ class TUiState : public QObject {
 public:
     enum class TSpeed { Slow, Maximum };
     // What the status line says: the last run command.
-    enum class TRunState { Running, Stopped, Step, Slow, Maximum };
+    // DebugStop: the debugger stopped the machine (a breakpoint, a watchpoint, a step).
+    enum class TRunState { Running, Stopped, Step, Slow, Maximum, DebugStop };
 
     explicit TUiState(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -52,6 +53,8 @@ public:
     void SetStateShown(bool on);
     bool DumpShown() const { return DumpShownOn; }
     void SetDumpShown(bool on);
+    bool DebuggerShown() const { return DebuggerShownOn; }
+    void SetDebuggerShown(bool on);
 
     TSpeed Speed() const { return SpeedNow; }
     void SetSpeed(TSpeed speed);
@@ -59,6 +62,10 @@ public:
     void SetRunState(TRunState state);
     // The status line's text for a run state.
     static QString RunStateText(TRunState state);
+    // The debugger stopped the machine: the run state DebugStop, and why ("точка останова 1234h").
+    void SetDebugStop(const QString& reason);
+    // What the status line says now: the run state's text, with the debugger's reason.
+    QString StatusText() const;
 
     const TSettings& Settings() const { return SettingsNow; }
     // Takes the settings as a whole; SettingsChanged follows every commit.
@@ -94,8 +101,11 @@ signals:
     void KeyboardShownChanged(bool on);
     void StateShownChanged(bool on);
     void DumpShownChanged(bool on);
+    void DebuggerShownChanged(bool on);
     void SpeedChanged(TUiState::TSpeed speed);
     void RunStateChanged(TUiState::TRunState state);
+    // After every change of the run state or of the debugger's reason.
+    void StatusTextChanged(const QString& text);
     void SettingsChanged(const TSettings& settings);
     void BrightnessChanged(int position);
     void ClearKeyboardBufferChanged(bool on);
@@ -106,9 +116,10 @@ private:
     bool StatusLinesOn = false;
     bool BindTerminalOn = true, BindPanelOn = true, BindKeyboardOn = true, BindStateOn = true;
     bool TerminalShownOn = false, PanelShownOn = false, KeyboardShownOn = false;
-    bool StateShownOn = false, DumpShownOn = false;
+    bool StateShownOn = false, DumpShownOn = false, DebuggerShownOn = false;
     TSpeed SpeedNow = TSpeed::Maximum;
     TRunState RunStateNow = TRunState::Running;
+    QString StopReasonNow;
     TSettings SettingsNow;
     QString PasteTextNow;
 };

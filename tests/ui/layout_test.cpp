@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "ui/cpu_state_form.h"
+#include "ui/debugger_form.h"
 #include "ui/pku_form.h"
 #include "ui/about_form.h"
 #include "ui/address_dialog.h"
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TWindowCase{"Keyboard", [](TApp& f) -> QWidget* { return f.KeyboardForm; }, 7},
                       TWindowCase{"State", [](TApp& f) -> QWidget* { return f.CPUStateForm; }, 30},
                       TWindowCase{"Dump", [](TApp& f) -> QWidget* { return f.DumpForm; }, 3},
+                      TWindowCase{"Debugger", [](TApp& f) -> QWidget* { return f.DebuggerForm; }, 20},
                       TWindowCase{"Settings", [](TApp& f) -> QWidget* { return f.SetupForm; }, 5},
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
                       TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1},
