@@ -15,6 +15,7 @@
 #include "ui/cpu_state_form.h"
 #include "ui/dump_files.h"
 #include "ui/dump_form.h"
+#include "ui/file_messages.h"
 #include "ui/fonts.h"
 #include "ui/help_form.h"
 #include "ui/host_keyboard.h"
@@ -84,6 +85,7 @@ TApp::~TApp()
 {
     // The machine outlives the windows: leave no slot pointing at them.
     M.Hooks.CyclesRun = nullptr;
+    RunLoop->Refresh = nullptr;
     M.Hooks.ProcessorStateChanged = nullptr;
     M.Hooks.MemoryCleared = nullptr;
     M.Hooks.Beep = nullptr;
@@ -108,19 +110,25 @@ TApp::~TApp()
 void TApp::InstallHooks()
 {
     CMachineHooks& h = M.Hooks;
-    // The one refresh after every batch of bus cycles: the windows that show the machine.
-    h.CyclesRun = [this] {
+    // The windows that show the machine, refreshed once per slice of the run
+    // loop (or after a lone batch: a step, slow speed, the stopped machine).
+    RunLoop->Refresh = [this] {
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
         if (CPUStateForm->isVisible()) CPUStateForm->ShowState();
         if (PKUForm->isVisible()) PKUForm->UpdateLamps();
         TerminalForm->RefreshScreen();
     };
-    h.ProcessorStateChanged = [this] { CPUStateForm->ShowState(); };
+    h.CyclesRun = [this] { RunLoop->BatchEnded(); };
+    h.ProcessorStateChanged = [this] {
+        CPUStateForm->ShowState();
+        RunLoop->EndSlice();
+    };
     h.MemoryCleared = [this] {
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     };
     h.Beep = [] { QApplication::beep(); };
-    h.Warning = [](const std::string& text, const std::string& caption) {
+    h.Warning = [this](const std::string& text, const std::string& caption) {
+        RunLoop->EndSlice();
         QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
     };
 }

@@ -164,6 +164,8 @@ TEST_F(UiTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
 
 TEST_F(UiTest, BusCyclesPerCallOfTheLoop)
 {
+    // A clock that uses a whole slice between readings: one batch per call.
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += TSlice::SliceNs; });
     struct TCase { int32_t CyclesPerUpdate; bool Slow; bool Running; int32_t Expected; };
     for (const TCase c : {TCase{2000, false, true, 1999}, TCase{2, false, true, 1}, TCase{1, false, true, 1},
                           TCase{2000, true, true, 1}, TCase{2000, false, false, 0}, TCase{2000, true, false, 0}}) {
