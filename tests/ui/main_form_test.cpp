@@ -378,6 +378,7 @@ TEST_F(UiTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
 
 TEST_F(UiTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
 {
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += 1'000'000'000; });   // each tick a second on
     struct TCase {
         bool Auto; bool Maximum; int32_t PerUpdate; int32_t Count; int32_t Expected; bool Shown;
     };
@@ -407,6 +408,7 @@ TEST_F(UiTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
 
 TEST_F(UiTest, TheTimerRateFollowsTheCountFromAThousandCycles)
 {
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += 1'000'000'000; });
     M->Timer.SetRate(2.0);
     M->Run.CycleCount = 999;
     App->RunLoop->SCTimerTimer();
