@@ -33,23 +33,29 @@ struct CRunControl {
         return int32_t(v);
     }
 
-    // What the once-a-second timer does. Returns the microseconds of one bus
-    // cycle for the programmable timer, or a negative value to keep its rate.
+    // What the once-a-second timer does, elapsedUs after its last tick (a
+    // timer fires late under load: the caller measures it on a monotonic
+    // clock). The count shown and tuned is per second of that time. Returns
+    // the microseconds of one bus cycle for the programmable timer, or a
+    // negative value to keep its rate.
     struct TSecond {
         std::string CyclesText;     // " N циклов/с"
         bool Tuned = false;         // CyclesPerUpdate was tuned (show it in the settings)
         double TimerRate = -1;
     };
-    TSecond SecondTick(bool maximumSpeed)
+    TSecond SecondTick(bool maximumSpeed, double elapsedUs = 1000000.0)
     {
         TSecond r;
-        r.CyclesText = ' ' + std::to_string(CycleCount);
+        if (!(elapsedUs > 0)) elapsedUs = 1000000.0;
+        const double rate = double(CycleCount) * 1000000.0 / elapsedUs + 0.5;
+        const int32_t perSecond = rate < 2147483647.0 ? int32_t(rate) : 2147483647;
+        r.CyclesText = ' ' + std::to_string(perSecond);
         r.CyclesText += " циклов/с";
         if (AutoSpeed && maximumSpeed) {
-            CyclesPerUpdate = TunedCycles(CyclesPerUpdate, CycleCount);
+            CyclesPerUpdate = TunedCycles(CyclesPerUpdate, perSecond);
             r.Tuned = true;
         }
-        if (CycleCount >= 1000) r.TimerRate = 1000000.0 / CycleCount;
+        if (CycleCount >= 1000) r.TimerRate = elapsedUs / CycleCount;
         CycleCount = 0;
         return r;
     }

@@ -102,6 +102,7 @@ TApp::~TApp()
 {
     // The machine outlives the windows: leave no slot pointing at them.
     M.Hooks.CyclesRun = nullptr;
+    RunLoop->Refresh = nullptr;
     M.Hooks.ProcessorStateChanged = nullptr;
     M.Hooks.MemoryCleared = nullptr;
     M.Hooks.Beep = nullptr;
@@ -130,8 +131,9 @@ TApp::~TApp()
 void TApp::InstallHooks()
 {
     CMachineHooks& h = M.Hooks;
-    // The one refresh after every batch of bus cycles: the windows that show the machine.
-    h.CyclesRun = [this] {
+    // The windows that show the machine, refreshed once per slice of the run
+    // loop (or after a lone batch: a step, slow speed, the stopped machine).
+    RunLoop->Refresh = [this] {
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
         if (CPUStateForm->isVisible()) CPUStateForm->ShowState();
         if (M.Debug.TakeStop()) {
@@ -144,12 +146,17 @@ void TApp::InstallHooks()
         if (PKUForm->isVisible()) PKUForm->UpdateLamps();
         TerminalForm->RefreshScreen();
     };
-    h.ProcessorStateChanged = [this] { CPUStateForm->ShowState(); };
+    h.CyclesRun = [this] { RunLoop->BatchEnded(); };
+    h.ProcessorStateChanged = [this] {
+        CPUStateForm->ShowState();
+        RunLoop->EndSlice();
+    };
     h.MemoryCleared = [this] {
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     };
     h.Beep = [] { QApplication::beep(); };
-    h.Warning = [](const std::string& text, const std::string& caption) {
+    h.Warning = [this](const std::string& text, const std::string& caption) {
+        RunLoop->EndSlice();
         QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
     };
 }

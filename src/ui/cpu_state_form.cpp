@@ -169,6 +169,7 @@ void TCPUStateForm::SetByte(int field, uint8_t value)
 {
     if (Shown[field] == value) return;
     Shown[field] = value;
+    ++TextSets;
     Fields[field]->setText(ByteText(value));
 }
 
@@ -176,6 +177,7 @@ void TCPUStateForm::SetWord(int field, uint16_t value)
 {
     if (Shown[field] == value) return;
     Shown[field] = value;
+    ++TextSets;
     Fields[field]->setText(WordText(value));
 }
 
@@ -205,6 +207,7 @@ void TCPUStateForm::ShowState()
         const int8_t bit = flags[i] != 0;
         if (ShownFlags[i] == bit) continue;
         ShownFlags[i] = bit;
+        ++TextSets;
         FlagBoxes[i]->setText(bit ? QStringLiteral("1") : QStringLiteral("0"));
     }
     CheckRESET->setChecked(c.RESET);

@@ -38,6 +38,8 @@ public:
 
     // The last computed register pairs.
     uint16_t BC = 0, DE = 0, HL = 0;
+    // Texts set in the fields and flag boxes so far: an unchanged machine adds none.
+    int TextSets = 0;
 
 private:
     const CCPU& CPU;

@@ -181,6 +181,7 @@ void TDumpForm::FillCells(bool all)
             uint8_t& shown = ShownBytes[r * 8 + c - 1];
             if (!all && v == shown) continue;
             shown = v;
+            ++CellSets;
             DumpGrid->item(r, c)->setText(ByteCell(v));
         }
 }

@@ -39,6 +39,8 @@ public:
     // Where the shadow memory button's pictures are looked up, at each click.
     std::string DataFolder;
     std::array<uint8_t, Rows * 8> ShownBytes{};
+    // Cell texts set so far: an unchanged memory adds none.
+    int CellSets = 0;
 
     void DumpBarChange();
     void HexButtonClick();

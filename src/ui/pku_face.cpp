@@ -121,6 +121,7 @@ void TPKUFace::LampsChanged()
     for (int i = 0; i < CPanel::LampCount; ++i)
         if (Panel.Lamp[i] != Requested[i]) {
             Requested[i] = Panel.Lamp[i];
+            ++LampUpdates;
             update(LampRect(CPanel::TLamp(i)));
         }
 }

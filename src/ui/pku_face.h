@@ -32,6 +32,8 @@ public:
     void LampsChanged();
     // What each lamp looked like when last drawn.
     std::array<int8_t, CPanel::LampCount> Drawn;
+    // Lamp repaints asked for so far: unchanged lamps add none.
+    int LampUpdates = 0;
 
 signals:
     void DragStarted(const QPoint& cursor);

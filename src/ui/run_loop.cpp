@@ -1,6 +1,8 @@
 #include "ui/run_loop.h"
 
 #include <QTimer>
+#include <chrono>
+#include <utility>
 
 #include "ui/ui_state.h"
 #include "ui/window_arrangement.h"
@@ -8,6 +10,11 @@
 TRunLoop::TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arrangement, QObject* parent)
     : QObject(parent), M(machine), UiState(state), Arrangement(arrangement)
 {
+    SetClock([] {
+        return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    });
     M.Run = CRunControl{};
     CPUTimer = new QTimer(this);
     CPUTimer->setInterval(50);
@@ -17,14 +24,23 @@ TRunLoop::TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arran
     connect(SCTimer, &QTimer::timeout, this, &TRunLoop::SCTimerTimer);
     IdleTimer = new QTimer(this);
     IdleTimer->setInterval(0);
+    IdleTimer->setTimerType(Qt::PreciseTimer);   // the paced loop's waits are a few ms
     connect(IdleTimer, &QTimer::timeout, this, &TRunLoop::AppIdle);
     CPUTimer->start();
     SCTimer->start();
     IdleTimer->start();
     connect(&UiState, &TUiState::SpeedChanged, this, [this](TUiState::TSpeed speed) {
+        Paced = false;
         if (speed == TUiState::TSpeed::Maximum) IdleTimer->start();
         else IdleTimer->stop();
     });
+}
+
+void TRunLoop::SetClock(std::function<int64_t()> clock)
+{
+    Clock = std::move(clock);
+    SecondStartNs = Clock();
+    Paced = false;
 }
 
 bool TRunLoop::Slow() const { return UiState.Speed() == TUiState::TSpeed::Slow; }
@@ -35,6 +51,11 @@ void TRunLoop::RunCycles()
     M.RunCycles(Slow());
 }
 
+void TRunLoop::BatchEnded()
+{
+    if (!SliceRunning && Refresh) Refresh();
+}
+
 void TRunLoop::CPUTimerTimer()
 {
     Arrangement.BindWindows();
@@ -42,18 +63,65 @@ void TRunLoop::CPUTimerTimer()
     if (Slow()) RunCycles();
 }
 
+void TRunLoop::SetIdleInterval(int ms)
+{
+    if (IdleTimer->interval() != ms) IdleTimer->setInterval(ms);
+}
+
 void TRunLoop::AppIdle()
 {
-    if (!Slow()) RunCycles();
-    // Stopped, a call only refreshes the windows: a short pause then keeps
-    // them current without spinning a processor core.
-    const int interval = M.Run.Running ? 0 : StoppedIdleInterval;
-    if (IdleTimer->interval() != interval) IdleTimer->setInterval(interval);
+    // A box opened inside a batch runs an event loop of its own: the slice
+    // that opened it goes on when it closes.
+    if (SliceRunning || Slow()) return;
+    if (!M.Run.Running) {
+        // Stopped, a call only refreshes the windows: a short pause then keeps
+        // them current without spinning a processor core.
+        RunCycles();
+        Paced = false;
+        SetIdleInterval(StoppedIdleInterval);
+        return;
+    }
+    RunSlice();
+}
+
+void TRunLoop::RunSlice()
+{
+    TSlice slice;
+    int64_t now = Clock();
+    slice.Begin(now);
+    const bool paced = M.Run.AutoSpeed;
+    if (paced && !Paced) Pacing.Restart(now);
+    Paced = paced;
+    int64_t wait = 0;
+    SliceRunning = true;
+    SliceEndAsked = false;
+    for (;;) {
+        if (BeforeBatch) BeforeBatch();
+        const int32_t before = M.Run.CycleCount;
+        M.RunCycles(false);
+        ++Batches;
+        now = Clock();
+        if (paced) {
+            const int32_t after = M.Run.CycleCount;   // the counter starts again each second
+            Pacing.Count(uint64_t(after >= before ? after - before : after));
+            wait = Pacing.WaitNs(now);
+            if (wait > 0) break;
+        }
+        if (SliceEndAsked || !M.Run.Running || slice.Used(now)) break;
+    }
+    SliceRunning = false;
+    ++Slices;
+    if (Refresh) Refresh();
+    if (!M.Run.Running) Paced = false;
+    SetIdleInterval(M.Run.Running ? WaitIntervalMs(wait) : StoppedIdleInterval);
 }
 
 void TRunLoop::SCTimerTimer()
 {
-    const CRunControl::TSecond s = M.Run.SecondTick(!Slow());
+    const int64_t now = Clock();
+    const double elapsedUs = double(now - SecondStartNs) / 1000.0;
+    SecondStartNs = now;
+    const CRunControl::TSecond s = M.Run.SecondTick(!Slow(), elapsedUs);
     emit CyclesCounted(QString::fromStdString(s.CyclesText));
     if (s.Tuned) emit CyclesTuned(M.Run.CyclesPerUpdate);
     if (s.TimerRate > 0) M.Timer.SetRate(s.TimerRate);

@@ -1,16 +1,20 @@
 #pragma once
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 #include "machine/machine.h"
+#include "ui/run_pacing.h"
 
 class QTimer;
 class TUiState;
 class TWindowArrangement;
 
-// The emulation loop of the windowed program and its three timers. One call
-// of RunCycles runs a batch of bus cycles; the machine's CyclesRun hook then
-// refreshes the windows.
+// The emulation loop of the windowed program and its three timers. At
+// maximum speed one call of the idle handler runs batches of bus cycles (one
+// RunCycles call each) back to back for a time slice, then the windows are
+// refreshed once; a step, slow speed and the stopped machine refresh after
+// every batch.
 class TRunLoop : public QObject {
     Q_OBJECT
 public:
@@ -18,15 +22,32 @@ public:
 
     QTimer* CPUTimer;    // 50 ms: binding, width, slow speed
     QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, timer rate
-    QTimer* IdleTimer;   // zero interval: the loop at maximum speed
+    QTimer* IdleTimer;   // the loop at maximum speed: zero interval, or the wait of the paced loop
     static constexpr int StoppedIdleInterval = 15;   // ms between refreshes while stopped
 
-    void RunCycles();
-    // Called before each batch (the paste's type-ahead); may be empty.
+    // The windows that show the machine: once per slice, or after a lone batch.
+    std::function<void()> Refresh;
+    // Called before every batch (a queue of keys to feed, say).
     std::function<void()> BeforeBatch;
+    // The monotonic clock in nanoseconds (steady_clock); a test puts its own.
+    // The one-second count starts again from the new clock's present.
+    void SetClock(std::function<int64_t()> clock);
+
+    void RunCycles();
     void CPUTimerTimer();
     void AppIdle();
     void SCTimerTimer();
+
+    // The machine's CyclesRun hook: a batch ended.
+    void BatchEnded();
+    // Something the windows must show at once (a panel command, a box): the
+    // slice ends after the running batch.
+    void EndSlice() { SliceEndAsked = true; }
+
+    bool InSlice() const { return SliceRunning; }
+    uint64_t Batches = 0;     // batches run, for the benchmark and the tests
+    uint64_t Slices = 0;      // slices run (each one refresh)
+    TPacing Pacing;
 
 signals:
     // Every second: the text of the cycles counter (" 2000000 циклов/с").
@@ -38,5 +59,12 @@ private:
     CMachine& M;
     TUiState& UiState;
     TWindowArrangement& Arrangement;
+    std::function<int64_t()> Clock;
+    bool SliceRunning = false;
+    bool SliceEndAsked = false;
+    bool Paced = false;        // the pacing clock runs (AutoSpeed was on at the last slice)
+    int64_t SecondStartNs = 0;
     bool Slow() const;
+    void RunSlice();
+    void SetIdleInterval(int ms);
 };

@@ -225,6 +225,7 @@ void TTerminalForm::RefreshScreen()
         const uint32_t v = M.Terminal.RowVersion(r);
         if (Memo->ShownVersion[r] != v) {
             Memo->ShownVersion[r] = v;
+            ++RowUpdates;
             Memo->update(TScreenView::RowRect(r));
         }
     }
@@ -235,6 +236,7 @@ void TTerminalForm::RefreshScreen()
         if (markRow >= 0) Memo->update(TScreenView::RowRect(markRow));
         Memo->ShownMarkRow = markRow;
         Memo->ShownMarkCol = markCol;
+        ++RowUpdates;
     }
 }
 

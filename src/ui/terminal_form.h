@@ -45,6 +45,8 @@ public:
     std::string ScreenshotText() const;
     // Repaint the rows that changed since they were last drawn.
     void RefreshScreen();
+    // Row repaints asked for so far: an unchanged screen adds none.
+    int RowUpdates = 0;
 
     void CursorTimerTimer();
     void CursorRestart();

@@ -325,3 +325,53 @@ TEST_F(ResetTest, RestartWithTheImageGoneGivesAZeroRom)
 }
 
 }  // namespace
+
+// The one-second tick measured on a monotonic clock: the count is per second
+// of the time that really passed, and the timer's rate is the true length of
+// a bus cycle, so that its slow clock keeps wall-clock time.
+TEST(SpeedTuning, SecondTickTakesTheMeasuredTimeOfTheSecond)
+{
+    struct TCase { int32_t Count; double ElapsedUs; std::string Text; double Rate; };
+    const TCase cases[] = {
+        {400000, 1250000.0, " 320000 циклов/с", 3.125},   // the timer fired 250 ms late
+        {500000, 1000000.0, " 500000 циклов/с", 2.0},
+        {300000, 600000.0, " 500000 циклов/с", 2.0},      // early
+        {2000, 0.0, " 2000 циклов/с", 500.0},              // no time measured: taken as a second
+        {999, 2000000.0, " 500 циклов/с", -1},             // below 1000 cycles: the rate stays
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Count);
+        CRunControl run;
+        run.CycleCount = c.Count;
+        const auto r = run.SecondTick(true, c.ElapsedUs);
+        EXPECT_EQ(r.CyclesText, c.Text);
+        if (c.Rate < 0) {
+            EXPECT_LT(r.TimerRate, 0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(r.TimerRate, c.Rate);
+        // 1000 slow-clock counts last one second: as many cycles as run in a second.
+        CTimer timer;
+        timer.SetRate(r.TimerRate);
+        timer.Counter = 1000;
+        timer.Counting = 1;
+        int64_t ticks = 0;
+        while (timer.Counting && ticks < 100000000) {
+            timer.Tick();
+            ++ticks;
+        }
+        const double perSecond = double(c.Count) * 1e6 / (c.ElapsedUs > 0 ? c.ElapsedUs : 1e6);
+        EXPECT_NEAR(double(ticks), perSecond, perSecond * 1e-4 + 1);   // the count ends below zero
+    }
+}
+
+TEST(SpeedTuning, AutoSpeedTunesFromTheMeasuredRate)
+{
+    CRunControl run;
+    run.AutoSpeed = true;
+    run.CycleCount = 500000;                 // 250 000 a second over two seconds
+    const auto r = run.SecondTick(true, 2000000.0);
+    EXPECT_TRUE(r.Tuned);
+    EXPECT_EQ(run.CyclesPerUpdate, 2500);
+    EXPECT_EQ(r.CyclesText, " 250000 циклов/с");
+}

@@ -203,6 +203,7 @@ TEST_F(SettingsTest, TunedValueIsTakenByTheNextApply)
 {
     S->AutoCycles->setChecked(true);
     S->ApplySettings();
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += 1'000'000'000; });   // a second a reading
     M->Run.CycleCount = 250000;
     App->RunLoop->SCTimerTimer();
     EXPECT_EQ(S->CyclesEdit->text(), QStringLiteral("2500"));

@@ -168,6 +168,8 @@ TEST_F(UiTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
 
 TEST_F(UiTest, BusCyclesPerCallOfTheLoop)
 {
+    // A clock that uses a whole slice between readings: one batch per call.
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += TSlice::SliceNs; });
     struct TCase { int32_t CyclesPerUpdate; bool Slow; bool Running; int32_t Expected; };
     for (const TCase c : {TCase{2000, false, true, 1999}, TCase{2, false, true, 1}, TCase{1, false, true, 1},
                           TCase{2000, true, true, 1}, TCase{2000, false, false, 0}, TCase{2000, true, false, 0}}) {
@@ -380,6 +382,7 @@ TEST_F(UiTest, KeysHeldWhenTheFocusLeavesTheMachinesWindowsAreLetGo)
 
 TEST_F(UiTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
 {
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += 1'000'000'000; });   // each tick a second on
     struct TCase {
         bool Auto; bool Maximum; int32_t PerUpdate; int32_t Count; int32_t Expected; bool Shown;
     };
@@ -409,6 +412,7 @@ TEST_F(UiTest, OnceASecondTheCountIsShownAndTheSpeedTuned)
 
 TEST_F(UiTest, TheTimerRateFollowsTheCountFromAThousandCycles)
 {
+    App->RunLoop->SetClock([t = int64_t(0)]() mutable { return t += 1'000'000'000; });
     M->Timer.SetRate(2.0);
     M->Run.CycleCount = 999;
     App->RunLoop->SCTimerTimer();

@@ -1,0 +1,200 @@
+#include <QScrollBar>
+#include <QTimer>
+#include <cstdint>
+
+#include "ui/run_pacing.h"
+#include "ui/pku_face.h"
+#include "ui/terminal_form.h"
+#include "ui_fixture.h"
+
+namespace {
+
+constexpr int64_t Ms = 1'000'000;
+
+// A made-up clock: every reading moves it on by Step.
+struct TFakeClock {
+    int64_t Now = 0;
+    int64_t Step = 0;
+    int64_t Read() { return Now += Step; }
+};
+
+// The paced loop over ten seconds of made-up time: batches that cost little
+// host time, sleeps rounded up to whole milliseconds and woken late.
+TEST(Pacing, KeepsFiveHundredThousandCyclesASecondOverTenSeconds)
+{
+    struct TCase { int64_t BatchCycles; int64_t BatchNs; int64_t LateNs; };
+    for (const TCase c : {TCase{1999, 200'000, 0}, TCase{1999, 50'000, 1'500'000}, TCase{9, 1'000, 300'000},
+                          TCase{19999, 3'000'000, 2'000'000}}) {
+        SCOPED_TRACE(testing::Message() << c.BatchCycles << " cycles, " << c.BatchNs << " ns, late " << c.LateNs);
+        TPacing pacing;
+        int64_t now = 5 * Ms;
+        pacing.Restart(now);
+        const int64_t end = now + 10'000 * Ms;
+        uint64_t cycles = 0;
+        int sleeps = 0;
+        while (now < end) {
+            now += c.BatchNs;
+            cycles += uint64_t(c.BatchCycles);
+            pacing.Count(uint64_t(c.BatchCycles));
+            const int64_t wait = pacing.WaitNs(now);
+            if (wait > 0) {
+                now += WaitIntervalMs(wait) * Ms + c.LateNs;
+                ++sleeps;
+            }
+        }
+        EXPECT_NEAR(double(cycles), 5'000'000.0, 5'000'000.0 * 0.02);
+        EXPECT_GT(sleeps, 0);                 // it sleeps rather than spins
+    }
+}
+
+TEST(Pacing, ForgivesAStallInsteadOfRunningItOff)
+{
+    TPacing pacing;
+    pacing.Restart(0);
+    pacing.Count(500000);
+    EXPECT_EQ(pacing.WaitNs(0), 1000 * Ms);              // a second ahead
+    EXPECT_EQ(pacing.WaitNs(1000 * Ms), 0);
+    EXPECT_EQ(pacing.WaitNs(4000 * Ms), 0);              // three seconds behind
+    EXPECT_EQ(pacing.DueNs(), 4000 * Ms - TPacing::MaxLagNs);
+    pacing.Count(50000);                                 // 100 ms of cycles make the lag up
+    EXPECT_EQ(pacing.WaitNs(4000 * Ms), 0);
+    pacing.Count(5000);
+    EXPECT_EQ(pacing.WaitNs(4000 * Ms), 10 * Ms);
+}
+
+TEST(Pacing, WaitsRoundUpToWholeMilliseconds)
+{
+    EXPECT_EQ(WaitIntervalMs(0), 0);
+    EXPECT_EQ(WaitIntervalMs(-5), 0);
+    EXPECT_EQ(WaitIntervalMs(1), 1);
+    EXPECT_EQ(WaitIntervalMs(Ms), 1);
+    EXPECT_EQ(WaitIntervalMs(Ms + 1), 2);
+}
+
+class RunLoopTest : public UiTest {
+protected:
+    TFakeClock Fake;
+    int Refreshes = 0;
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        App->RunLoop->SetClock([this] { return Fake.Read(); });
+        auto refresh = App->RunLoop->Refresh;
+        App->RunLoop->Refresh = [this, refresh] {
+            ++Refreshes;
+            refresh();
+        };
+    }
+};
+
+// One call of the idle handler: batches until the slice is used, one refresh.
+TEST_F(RunLoopTest, ASliceRunsBatchesUntilItsTimeIsUsedThenRefreshesOnce)
+{
+    struct TCase { int64_t Step; uint64_t Batches; };
+    for (const TCase c : {TCase{4 * Ms, 3}, TCase{10 * Ms, 1}, TCase{Ms, 10}, TCase{30 * Ms, 1}}) {
+        SCOPED_TRACE(c.Step);
+        Fake.Step = c.Step;
+        M->Run.CycleCount = 0;
+        Refreshes = 0;
+        const uint64_t before = App->RunLoop->Batches;
+        App->RunLoop->AppIdle();
+        EXPECT_EQ(App->RunLoop->Batches - before, c.Batches);
+        EXPECT_EQ(M->Run.CycleCount, int32_t(c.Batches * 1999));
+        EXPECT_EQ(Refreshes, 1);
+        EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 0);
+    }
+}
+
+// A stop, a panel command or a box ends the slice after the batch it came in.
+TEST_F(RunLoopTest, ASliceEndsEarlyWhenTheMachineStopsOrTheWindowsMustShowSomething)
+{
+    Fake.Step = Ms / 10;                 // a hundred batches fit in the slice
+    struct TCase { const char* What; std::function<void()> Act; int32_t Running; };
+    const TCase cases[] = {
+        {"stop", [this] { M->Run.Running = false; }, 0},
+        {"panel refresh", [this] { CMachineHooks::Call(M->Hooks.ProcessorStateChanged); }, 1},
+        {"end asked", [this] { App->RunLoop->EndSlice(); }, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        M->Run.Running = true;
+        int batch = 0;
+        App->RunLoop->BeforeBatch = [&] {
+            if (++batch == 3) c.Act();
+        };
+        Refreshes = 0;
+        M->Run.CycleCount = 0;
+        App->RunLoop->AppIdle();
+        EXPECT_EQ(batch, 3);
+        EXPECT_EQ(Refreshes, 1);
+        EXPECT_EQ(M->Run.Running, c.Running != 0);
+        EXPECT_EQ(M->Run.CycleCount, c.Running ? 3 * 1999 : 2 * 1999);
+        EXPECT_EQ(App->RunLoop->IdleTimer->interval(), c.Running ? 0 : TRunLoop::StoppedIdleInterval);
+    }
+    App->RunLoop->BeforeBatch = nullptr;
+}
+
+// "Автонастройка скорости": a batch ahead of the pace ends the slice, and the
+// idle timer sleeps until the next one is due.
+TEST_F(RunLoopTest, TheAutoSpeedLoopSleepsUntilItsNextBatchIsDue)
+{
+    M->Run.AutoSpeed = true;
+    Fake.Step = 100'000;                  // 0.1 ms per reading
+    App->RunLoop->AppIdle();
+    EXPECT_EQ(App->RunLoop->Batches, 1u);
+    // 1999 cycles are due 3.998 ms after the start; 0.1 ms of it has passed.
+    EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 4);
+    EXPECT_EQ(Refreshes, 1);
+    Fake.Now += 4 * Ms;
+    App->RunLoop->AppIdle();
+    EXPECT_EQ(App->RunLoop->Batches, 2u);
+    EXPECT_EQ(App->RunLoop->Pacing.Cycles, 2u * 1999);
+}
+
+// The one-second tick hands the timer the length of a bus cycle over the
+// time that really passed, however late the Qt timer fired.
+TEST_F(RunLoopTest, TheSecondTickMeasuresTheSecondOnTheClock)
+{
+    Fake.Step = 0;
+    Fake.Now += 1250 * Ms;
+    M->Run.CycleCount = 400000;
+    App->RunLoop->SCTimerTimer();
+    EXPECT_EQ(App->TerminalForm->CyclesText->text(), QStringLiteral(" 320000 циклов/с"));
+    EXPECT_DOUBLE_EQ(M->Timer.SlowStep, 3.125 * 0.001);
+}
+
+// Every window shown: a refresh of an unchanged machine sets no text and asks
+// for no repaint; one change costs one field.
+TEST_F(RunLoopTest, ARefreshTouchesOnlyWhatChanged)
+{
+    App->UiState->SetStateShown(true);
+    App->UiState->SetDumpShown(true);
+    ASSERT_TRUE(App->CPUStateForm->isVisible());
+    ASSERT_TRUE(App->DumpForm->isVisible());
+    App->DumpForm->DumpBar->setValue(0x400);              // 2000h on: plain memory
+    App->RunLoop->Refresh();
+    struct TCounts { int Text, Cells, Lamps, Rows; };
+    const auto counts = [this] {
+        return TCounts{App->CPUStateForm->TextSets, App->DumpForm->CellSets, App->PKUForm->Face->LampUpdates,
+                       App->TerminalForm->RowUpdates};
+    };
+    const TCounts before = counts();
+    App->RunLoop->Refresh();
+    App->RunLoop->Refresh();
+    TCounts now = counts();
+    EXPECT_EQ(now.Text, before.Text);
+    EXPECT_EQ(now.Cells, before.Cells);
+    EXPECT_EQ(now.Lamps, before.Lamps);
+    EXPECT_EQ(now.Rows, before.Rows);
+
+    M->CPU.A = uint8_t(M->CPU.A + 1);
+    M->Memory.Ram[0x2003] = uint8_t(M->Memory.Ram[0x2003] + 1);
+    App->RunLoop->Refresh();
+    now = counts();
+    EXPECT_EQ(now.Text, before.Text + 1);
+    EXPECT_EQ(now.Cells, before.Cells + 1);
+    EXPECT_EQ(now.Lamps, before.Lamps);
+    EXPECT_EQ(now.Rows, before.Rows);
+}
+
+}  // namespace
