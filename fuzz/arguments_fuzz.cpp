@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check.h"
 #include "core/hex.h"
+#include "machine/program_file.h"
 #include "run/options.h"
 
 namespace {
@@ -56,7 +58,30 @@ std::vector<std::string> Plain(const TOptions& o)
     if (o.Stats) a.push_back("--stats");
     add("--rate", std::to_string(uint64_t(o.Rate)));
     if (!o.Cpm.empty()) add("--cpm", o.Cpm);
+    const TDebugOptions& d = o.Debug;
+    for (const auto& l : d.HexLoads) add("--load", l.File + "@" + HexWord(l.Offset));
+    for (uint16_t b : d.Breaks) add("--break", "0x" + HexWord(b).substr(0, 4));
+    if (d.Regs) a.push_back("--regs");
+    if (d.Trace) add("--trace", std::to_string(d.Trace));
+    if (d.Disasm) add("--disasm", HexWord(d.Disasm->first) + "," + HexWord(d.Disasm->second));
+    for (const auto& s : d.Saves) add("--save", s.File + "@" + HexWord(s.First) + "," + HexWord(s.Last));
     return a;
+}
+
+bool Same(const TDebugOptions& x, const TDebugOptions& y)
+{
+    auto loads = [](const TDebugOptions& d) {
+        std::vector<std::pair<std::string, uint16_t>> v;
+        for (const auto& l : d.HexLoads) v.emplace_back(l.File, l.Offset);
+        return v;
+    };
+    auto saves = [](const TDebugOptions& d) {
+        std::vector<std::tuple<std::string, uint16_t, uint16_t>> v;
+        for (const auto& s : d.Saves) v.emplace_back(s.File, s.First, s.Last);
+        return v;
+    };
+    return loads(x) == loads(y) && x.Breaks == y.Breaks && x.Regs == y.Regs && x.Trace == y.Trace &&
+           x.Disasm == y.Disasm && saves(x) == saves(y);
 }
 
 bool Same(const TOptions& x, const TOptions& y)
@@ -64,7 +89,7 @@ bool Same(const TOptions& x, const TOptions& y)
     return x.Rom == y.Rom && x.Dump == y.Dump && x.Loads == y.Loads && x.Start == y.Start && x.Keys == y.Keys &&
            x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
            x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
-           x.Help == y.Help;
+           x.Help == y.Help && Same(x.Debug, y.Debug);
 }
 
 }  // namespace
@@ -87,6 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (o.Help) return 0;
     FUZZ_CHECK(o.Rate >= 1 && o.Rate <= 1e9 && o.Rate == double(uint64_t(o.Rate)), "rate %f", o.Rate);
     for (const auto& l : o.Loads) FUZZ_CHECK(!l.first.empty(), "a load without a file name");
+    const TDebugOptions& d = o.Debug;
+    for (const auto& l : d.HexLoads)
+        FUZZ_CHECK(DetectProgramFormat(l.File, {}) == TProgramFormat::IntelHex, "a HEX load of %s", l.File.c_str());
+    for (const auto& l : o.Loads)
+        FUZZ_CHECK(DetectProgramFormat(l.first, {}) == TProgramFormat::Binary, "a binary load of a HEX name %s",
+                   l.first.c_str());
+    FUZZ_CHECK(d.Trace >= 0 && d.Trace <= 256, "trace %d", d.Trace);
+    FUZZ_CHECK(!d.Disasm || d.Disasm->first <= d.Disasm->second, "a listing that ends before it starts");
+    for (const auto& s : d.Saves)
+        FUZZ_CHECK(!s.File.empty() && s.First <= s.Last, "a save of %s from %04X to %04X", s.File.c_str(), s.First,
+                   s.Last);
 
     TOptions again;
     const bool ok = TryParse(Plain(o), again, error);

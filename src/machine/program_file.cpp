@@ -45,6 +45,7 @@ THexResult ParseIntelHex(std::string_view text, uint16_t offset)
     uint32_t base = 0;
     bool any = false;
     int line = 0;
+    int lastRecord = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t eol = text.find('\n', pos);
@@ -54,6 +55,7 @@ THexResult ParseIntelHex(std::string_view text, uint16_t offset)
         ++line;
         if (rec.empty()) continue;
         any = true;
+        lastRecord = line;
         if (rec[0] != ':') return fail(THexError::NoColon, line);
         const std::string_view digits = rec.substr(1);
         for (char c : digits)
@@ -72,7 +74,7 @@ THexResult ParseIntelHex(std::string_view text, uint16_t offset)
         switch (type) {
         case 0x00: {
             if (count == 0) break;
-            const uint32_t first = base + address + offset;
+            const uint64_t first = uint64_t(base) + address + offset;   // a linear base near 4 GB must not wrap
             if (first + count > 0x10000) return fail(THexError::PastEnd, line);
             auto& segs = r.Segments;
             if (!segs.empty() && segs.back().Address + segs.back().Bytes.size() == first)
@@ -97,7 +99,7 @@ THexResult ParseIntelHex(std::string_view text, uint16_t offset)
             return fail(THexError::UnknownType, line);
         }
     }
-    return fail(any ? THexError::NoEnd : THexError::Empty, any ? line : 0);
+    return fail(any ? THexError::NoEnd : THexError::Empty, lastRecord);   // the end record belongs after the last one
 }
 
 std::string HexErrorText(const THexResult& result)

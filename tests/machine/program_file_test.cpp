@@ -82,7 +82,10 @@ TEST(IntelHexTest, BadFilesGiveTheReasonAndTheLine)
         {"offset moves data past FFFFh", "\n:01F00000AA65\n:00000001FF\n", 0x1000, THexError::PastEnd, 2},
         {"segment base past FFFFh", ":02000002F0000C\n:01100000AA45\n:00000001FF\n", 0, THexError::PastEnd, 2},
         {"linear base above 64K", ":020000040001F9\n:01000000AA55\n:00000001FF\n", 0, THexError::PastEnd, 2},
-        {"no end record", ":01000000AA55\n:01000100BB43\n", 0, THexError::NoEnd, 3},
+        {"no end record", ":01000000AA55\n:01000100BB43\n", 0, THexError::NoEnd, 2},
+        {"no end record before blank lines", ":01000000AA55\n\n \n", 0, THexError::NoEnd, 1},
+        {"linear base near 4 GB wraps past zero", ":02000004FFFFFC\n:01FFFF00AA57\n:00000001FF\n", 1,
+         THexError::PastEnd, 2},
     };
     for (const TBadCase& c : cases) {
         const THexResult r = ParseIntelHex(c.Text, c.Offset);
