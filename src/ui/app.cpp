@@ -15,6 +15,7 @@
 #include "ui/cpu_state_form.h"
 #include "ui/dump_files.h"
 #include "ui/dump_form.h"
+#include "ui/file_messages.h"
 #include "ui/fonts.h"
 #include "ui/help_form.h"
 #include "ui/host_keyboard.h"
