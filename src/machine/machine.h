@@ -290,28 +290,28 @@ private:
         TLastCycle last;
         m.WholeRead<Overlay>(c.PC, last);
         c.DataBuf = Op; c.CR = Op; ++c.PC;
-        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1, -1>(last);
+        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last);
     }
-    // Step Idx of opcode Op; the cycles so far, and the last step, the last step
-    // with a bus cycle and the last step that set the operand references (-1: the fetch).
-    template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    // Step Idx of opcode Op; the cycles so far, and the last step and the last
+    // step with a bus cycle (-1: the fetch).
+    template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle>
     [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last)
     {
         constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
         if constexpr (Idx >= 6 || s.Type == step::End) {
-            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle, LastRef>(last);
+            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(last);
         } else {
             CCPU& c = CPU;
             if constexpr (s.Internal == 1) {
                 if constexpr (s.Type == step::Condition) {
-                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
                 } else if constexpr (s.Type == step::Restart) {
                     c.PC = s.Dst;
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, LastRef>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
                 } else {
                     c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle, Idx>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
                 }
             } else {
                 if constexpr (IsAddressCode(s.Src)) {
@@ -324,17 +324,16 @@ private:
                     last = TLastCycle{};
                     c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
                 }
-                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx, Idx>(last);
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last);
             }
         }
     }
-    template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle, int LastRef>
+    template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle>
     [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
     {
         constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
         constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
         constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
-        constexpr MicroStep lr = LastRef < 0 ? fetch : Microprogram[Op][LastRef < 0 ? 0 : LastRef];
         constexpr bool read = IsAddressCode(lc.Src), write = IsAddressCode(lc.Dst);
         CCPU& c = CPU;
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
@@ -344,13 +343,8 @@ private:
         c.M1 = LastCycle < 0;
         c.STACK = lc.Type == step::Push || lc.Type == step::Pop;
         ++c.Instructions;
-        if constexpr (IsAddressCode(lr.Src) || LastRef < 0) {          // a read: into dst from the data buffer
-            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.DataBuf;
-        } else if constexpr (IsAddressCode(lr.Dst)) {                  // a write: from src through the buffer
-            c.SrcRef = &c.Operand<lr.Src>(Bus); c.DstRef = &c.DataBuf;
-        } else {
-            c.DstRef = &c.Operand<lr.Dst>(Bus); c.SrcRef = &c.Operand<lr.Src>(Bus);
-        }
+        // DstRef and SrcRef are left alone: at an instruction boundary they are
+        // dead (only DoStep reads them, and every path sets them before it).
         constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
         constexpr uint8_t space = read || write ? bus::Memory : bus::None;
         c.BusDir = dir; c.BusSpace = space;
