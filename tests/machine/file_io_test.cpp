@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
+#include "machine/file_io.h"
 
 namespace fs = std::filesystem;
 
