@@ -1,13 +1,10 @@
 // Memory dump files and the ROM image file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,30 +14,12 @@
 
 #include "machine/image_files.h"
 #include "machine/machine.h"
+#include "file_fixture.h"
 
 namespace fs = std::filesystem;
+using namespace file_fixture;
 
 namespace {
-
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Path = fs::temp_directory_path() /
-               ("zorvan-images-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(Path);
-        fs::create_directories(Path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(Path, ec);
-    }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    fs::path Path;
-};
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -59,14 +38,6 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 7 + seed + (i >> 8));
     return v;
-}
-
-std::vector<std::string> Listing(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool InTestProgram(size_t a) { return a >= 0x1000 && a <= 0x10B9; }
@@ -215,16 +186,8 @@ TEST(Dump, FailedWriteLeavesTheOldFileWhole)
     const std::string path = dir.File("old.zvd");
     const std::vector<uint8_t> old = Pattern(65536, 5);
     WriteFile(path, old);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file size limit already low";
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit low = saved;
-    low.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    const TFileStatus err = SaveDump(m.Memory, path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    TFileStatus err;
+    if (!WithSmallFileLimit([&] { err = SaveDump(m.Memory, path); })) GTEST_SKIP() << "file size limit already low";
     EXPECT_EQ(err.Errno, EFBIG);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Listing(dir.Path), std::vector<std::string>{"old.zvd"}) << "no temporary file left";
