@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the #include structure of src/: layers only go down, no circles
-among units (a header and its .cpp are one unit), Qt only in src/ui, and a
-window file never includes another window's header (app.cpp wires them)."""
+among units (a header and its .cpp are one unit), Qt only in src/ui, no file
+access in src/core, and a window file never includes another window's header
+(app.cpp wires them)."""
 import re
 import sys
 from pathlib import Path
@@ -11,6 +12,8 @@ WINDOW_BASE = "ui/machine_form"
 RANK = {"core": 0, "devices": 1, "machine": 2, "ui": 3, "run": 3}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 QT = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*)$')
+# System headers that reach the file system; the core works on bytes in hand.
+FILE_ACCESS = {"fstream", "cstdio", "stdio.h", "filesystem", "fcntl.h", "unistd.h", "sys/stat.h"}
 
 
 def check(src: Path) -> list[str]:
@@ -26,6 +29,8 @@ def check(src: Path) -> list[str]:
             if kind == "<":
                 if QT.match(name) and layer != "ui":
                     faults.append(f"{rel}: Qt header <{name}> outside src/ui")
+                if name in FILE_ACCESS and layer == "core":
+                    faults.append(f"{rel}: file access <{name}> in src/core")
                 continue
             if not (src / name).exists():
                 continue

@@ -65,26 +65,8 @@ void CMemory::Clear()
     CMachineHooks::Call(Hooks.MemoryCleared);
 }
 
-TImageLoad CMemory::LoadDump(const std::string& path)
-{
-    TFileRead file = ReadRegularFile(path, Ram.size());
-    TImageLoad r{file.Status, file.Bytes.size(), file.Longer};
-    if (!r.Status.Ok()) return r;
-    if (file.Bytes.empty()) {
-        r.Status.Fault = EFileFault::Empty;
-        return r;
-    }
-    LoadDumpBytes(file.Bytes);
-    return r;
-}
-
 void CMemory::LoadDumpBytes(std::span<const uint8_t> image)
 {
     std::copy_n(image.begin(), std::min(image.size(), Ram.size()), Ram.begin());
     InstallTestProgram();
-}
-
-TFileStatus CMemory::SaveDump(const std::string& path) const
-{
-    return WriteFileSafely(path, Ram);
 }

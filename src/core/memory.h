@@ -2,10 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "core/bus.h"
-#include "core/file_io.h"
 #include "core/hooks.h"
 
 // 64 KB of main memory with the built-in test program at 1000h.
@@ -29,13 +27,10 @@ public:
     uint8_t Peek(uint16_t address) const { return Ram[address]; }
     void Clear();
     void InstallTestProgram();
-    // A dump file: up to 65536 bytes from address 0, then the test program.
-    // A failed load, or an empty file, leaves memory untouched; a failed save
-    // leaves the old file whole.
-    TImageLoad LoadDump(const std::string& path);
-    TFileStatus SaveDump(const std::string& path) const;
-    // The load from bytes in hand: the first 64 KB replace what they cover, then the test program.
+    // A dump image: the first 64 KB replace what they cover, then the test program.
     void LoadDumpBytes(std::span<const uint8_t> image);
+    // The image a dump saves: all of Ram from address 0.
+    std::span<const uint8_t> DumpBytes() const { return Ram; }
 
     static const std::array<uint8_t, TestProgramSize>& TestProgram();
 

@@ -2,11 +2,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/file_io.h"
 
 // The 2 KB monitor ROM and 1 KB of shadow RAM that overlay 0000h-0BFFh.
 class CShadowMemory {
@@ -17,18 +15,16 @@ public:
     uint8_t PanelOff = 0;
     uint8_t PortOff = 0;
 
-    // The image is read from RomPath (empty: no file, a zero ROM).
-    CShadowMemory(BusRecord& bus, const CCPU& cpu, std::string romPath);
+    // Cells start all 0: a zero ROM until an image is loaded.
+    CShadowMemory(BusRecord& bus, const CCPU& cpu);
     CShadowMemory(const CShadowMemory&) = delete;
     CShadowMemory& operator=(const CShadowMemory&) = delete;
 
-    // Reads up to 2048 bytes of the image; a file that cannot be read gives
-    // a zero ROM, as does an empty RomPath (then Loaded is 0 and all is well).
-    TImageLoad LoadRom();
-    const TImageLoad& LastLoad() const { return Last; }
-    void LoadRomBytes(std::span<const uint8_t> image);   // the same from bytes in hand
-    const std::string& RomPath() const { return Path; }
-    void SetRomPath(std::string path) { Path = std::move(path); }
+    // A ROM image: up to 2048 bytes replace what they cover, the rest of the
+    // ROM and the shadow RAM keep theirs; the overlay is switched on again.
+    void LoadRomBytes(std::span<const uint8_t> image);
+    // The same with an all-zero image.
+    void ZeroRom();
 
     void BusCycle() { BusCycle(Bus, CPU); }
     [[gnu::always_inline]] inline void BusCycle(BusRecord& Bus, const CCPU& CPU);
@@ -37,8 +33,6 @@ public:
 private:
     BusRecord& Bus;
     const CCPU& CPU;
-    std::string Path;
-    TImageLoad Last;
 };
 
 inline void CShadowMemory::BusCycle(BusRecord& Bus, const CCPU& CPU)

@@ -1,7 +1,8 @@
 #include "machine/machine.h"
 
 CMachine::CMachine(const std::string& romPath)
-    : ShadowMemory(Bus, CPU, romPath),
+    : ShadowMemory(Bus, CPU),
+      RomFile(ShadowMemory, romPath),
       Memory(Bus, Hooks),
       IntController(Bus, CPU, Timer),
       Ports(Bus, {CPU, ShadowMemory, Timer, IntController, Terminal, Keyboard, Message}),
@@ -56,7 +57,7 @@ void CMachine::RestartUnits()
     Panel.InitialState();
     Keyboard.ResetKeyboard();
     Memory.Clear();
-    ShadowMemory.LoadRom();
+    RomFile.LoadRom();
     CPU.Reset();
     Timer.Reset();
     CMachineHooks::Call(Hooks.ProcessorStateChanged);

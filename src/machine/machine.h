@@ -13,6 +13,7 @@
 #include "core/shadow_memory.h"
 #include "core/timer.h"
 #include "machine/debugger.h"
+#include "machine/image_files.h"
 #include "devices/panel.h"
 #include "devices/keyboard.h"
 #include "devices/terminal.h"
@@ -35,6 +36,7 @@ public:
     BusRecord Bus;
     CMessageLine Message{Hooks};
     CShadowMemory ShadowMemory;
+    CRomFile RomFile;
     CMemory Memory;
     CTimer Timer;
     CIntController IntController;

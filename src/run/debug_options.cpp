@@ -1,6 +1,6 @@
 #include "run/debug_options.h"
 
-#include "core/file_io.h"
+#include "machine/file_io.h"
 #include "core/hex.h"
 #include "machine/machine.h"
 #include "machine/disasm.h"

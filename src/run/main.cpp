@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "machine/data_folder.h"
-#include "core/file_io.h"
+#include "machine/file_io.h"
+#include "machine/image_files.h"
 #include "machine/machine.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
@@ -48,7 +49,7 @@ void PrintStats(uint64_t cycles, uint64_t instructions, double seconds)
 void LoadMemory(const TOptions& o, CMachine& m)
 {
     if (!o.Dump.empty()) {
-        const TImageLoad r = m.Memory.LoadDump(o.Dump);
+        const TImageLoad r = LoadDump(m.Memory, o.Dump);
         if (!r.Status.Ok()) throw TUsageError("cannot load dump " + o.Dump + ": " + FileStatusText(r.Status));
         NoteLength("dump", o.Dump, r, m.Memory.Ram.size());
     }
@@ -91,7 +92,7 @@ int Run(const TOptions& o)
     }
     CMachine m(rom);
     if (!rom.empty()) {
-        const TImageLoad& r = m.ShadowMemory.LastLoad();
+        const TImageLoad& r = m.RomFile.LastLoad();
         if (!r.Status.Ok()) throw TUsageError("cannot read ROM " + rom + ": " + FileStatusText(r.Status));
         NoteLength("ROM", rom, r, CShadowMemory::RomSize);
     }

@@ -251,7 +251,7 @@ int RunEmulator(const std::string& programDir)
     }
 
     auto machine = std::make_unique<CMachine>(rom);
-    ReportRomLoad(machine->ShadowMemory);       // then the run goes on with a zero ROM
+    ReportRomLoad(machine->RomFile);       // then the run goes on with a zero ROM
     {
         TApp app(*machine, dataFolder, splash);
         app.MainForm->show();

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "machine/image_files.h"
 #include "ui/file_messages.h"
 
 namespace {
@@ -46,7 +47,7 @@ void TDumpFiles::OpenDump()
 {
     const QString path = AskOpenDump ? AskOpenDump() : QString();
     if (path.isEmpty()) return;
-    const TImageLoad r = M.Memory.LoadDump(QFile::encodeName(path).toStdString());
+    const TImageLoad r = LoadDump(M.Memory, QFile::encodeName(path).toStdString());
     if (!r.Status.Ok()) {
         QMessageBox::critical(nullptr, QStringLiteral("Загрузка дампа памяти"),
                               QStringLiteral("Не удалось загрузить дамп памяти из файла \"%1\":\n%2")
@@ -63,7 +64,8 @@ void TDumpFiles::SaveDump()
 {
     const QString path = AskSaveDump ? AskSaveDump() : QString();
     if (path.isEmpty()) return;
-    const TFileStatus status = M.Memory.SaveDump(QFile::encodeName(path).toStdString());
+    const TFileStatus status = ::SaveDump(M.Memory,   // the free function, not this member
+                                          QFile::encodeName(path).toStdString());
     if (!status.Ok()) {
         QMessageBox::critical(nullptr, QStringLiteral("Сохранение дампа памяти"),
                               QStringLiteral("Не удалось сохранить дамп памяти в файле \"%1\":\n%2")

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/shadow_memory.h"
+#include "machine/image_files.h"
 
 QString FileReasonText(const TFileStatus& status)
 {
@@ -31,12 +31,12 @@ QString FileReasonText(const TFileStatus& status)
     return QStringLiteral("%1 (ошибка %2)").arg(QString::fromLocal8Bit(std::strerror(status.Errno))).arg(status.Errno);
 }
 
-bool ReportRomLoad(const CShadowMemory& shadowMemory)
+bool ReportRomLoad(const CRomFile& romFile)
 {
-    const TImageLoad& r = shadowMemory.LastLoad();
+    const TImageLoad& r = romFile.LastLoad();
     if (r.Status.Ok()) return true;
     QMessageBox::critical(nullptr, QStringLiteral("Эмулятор Зорван"),
                           QStringLiteral("Не удалось прочитать файл ПЗУ \"%1\":\n%2\nПЗУ заполнено нулями.")
-                              .arg(QFile::decodeName(shadowMemory.RomPath().c_str()), FileReasonText(r.Status)));
+                              .arg(QFile::decodeName(romFile.Path().c_str()), FileReasonText(r.Status)));
     return false;
 }

@@ -189,7 +189,7 @@ void TMainForm::RestartClick()
     TUiState& state = Parts.UiState;
     TWindowArrangement& a = Parts.Arrangement;
     M.RestartUnits();
-    ReportRomLoad(M.ShadowMemory);
+    ReportRomLoad(M.RomFile);
     state.SetTerminalShown(true);
     state.SetPanelShown(true);
     state.SetKeyboardShown(true);

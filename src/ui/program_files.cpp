@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
-#include "core/file_io.h"
+#include "machine/file_io.h"
 #include "machine/peek.h"
 #include "ui/address_dialog.h"
 #include "ui/file_messages.h"

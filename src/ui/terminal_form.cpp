@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "core/file_io.h"
+#include "machine/file_io.h"
 #include "core/text.h"
 #include "ui/file_messages.h"
 #include "ui/fonts.h"

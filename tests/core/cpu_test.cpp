@@ -114,6 +114,17 @@ protected:
     }
     int Step() { return RunInstruction(m); }
     uint16_t HL() const { return uint16_t(c.H << 8 | c.L); }
+    // The timer's output up with its interrupt enabled; at level 8 it asks for RST 1.
+    void TimerOut()
+    {
+        m.Timer.IntEnable = 1;
+        m.Timer.Out = 1;
+    }
+    void TimerRequest()
+    {
+        m.IntController.SetLevel(8);
+        TimerOut();
+    }
 };
 
 TEST_F(Cpu, DecimalAdjustAfterAddingBcdDigits)
@@ -473,9 +484,7 @@ TEST_F(Cpu, GrantInhibitKeepsTheBus)
 TEST_F(Cpu, InterruptNotAcceptedWhileDisabled)
 {
     Program({0x00, 0x00, 0x00, 0x00});
-    m.IntController.SetLevel(8);
-    m.Timer.IntEnable = 1;
-    m.Timer.Out = 1;
+    TimerRequest();
     for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.INTE, 0);
@@ -495,31 +504,22 @@ TEST_F(Cpu, HaltWithInterruptsEnabledEndsOnARequest)
         EXPECT_EQ(c.PC, 0x1002);
         EXPECT_EQ(m.Run.CycleCount, 3 + i);
     }
-    m.Timer.IntEnable = 1;
-    m.Timer.Out = 1;                     // the controller raises INTRQ in this cycle
+    TimerOut();                          // the controller raises INTRQ in this cycle
     m.RunBusCycles(1);
     EXPECT_EQ(c.INTRQ, 1);
     m.RunBusCycles(1);                        // the HLT step sees the request and ends
     EXPECT_EQ(c.StepIndex, -1);
     m.RunBusCycles(1);                        // accepted
     EXPECT_EQ(c.INTE, 1);
-    m.RunBusCycles(1);                        // acknowledge
+    ExpectAcknowledge(m, 0xCF, 0x1002);
     EXPECT_EQ(c.HALT, 0);
-    EXPECT_EQ(c.CR, 0xCF);
-    EXPECT_EQ(c.IFF, 0);
-    m.RunBusCycles(1);
-    m.RunBusCycles(1);
-    EXPECT_EQ(c.PC, 0x0008);
-    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
-    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
+    ExpectRestartPushes(m, 0xCF, 0x1002);
 }
 
 TEST_F(Cpu, HaltWithInterruptsDisabledStaysHalted)
 {
     Program({0x76});
-    m.IntController.SetLevel(8);
-    m.Timer.IntEnable = 1;
-    m.Timer.Out = 1;
+    TimerRequest();
     for (int i = 0; i < 50; ++i) m.RunBusCycles(1);
     EXPECT_EQ(c.HALT, 1);
     EXPECT_EQ(c.INTRQ, 1);
@@ -552,15 +552,8 @@ TEST_F(Cpu, TimerInterruptEndToEnd)
     EXPECT_EQ(m.Bus.Data, 0xCF);
     EXPECT_EQ(m.IntController.Level, 0);
     EXPECT_EQ(c.INTRQ, 0);
-    m.RunBusCycles(1);
-    EXPECT_EQ(c.CR, 0xCF);
-    EXPECT_EQ(c.IFF, 0);
-    EXPECT_EQ(c.PC, 0x1002);
-    m.RunBusCycles(1);
-    m.RunBusCycles(1);
-    EXPECT_EQ(c.PC, 0x0008);
-    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x02);
-    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+    ExpectAcknowledge(m, 0xCF, 0x1002);
+    ExpectRestartPushes(m, 0xCF, 0x1002);
     EXPECT_EQ(m.Timer.Out, 1) << "the controller does not clear the timer's output";
 }
 
@@ -569,16 +562,12 @@ TEST_F(Cpu, AcknowledgeWhileWaiting)
 {
     Program({0x00});
     c.IFF = 1;
-    m.IntController.SetLevel(8);
-    m.Timer.IntEnable = 1;
-    m.Timer.Out = 1;
+    TimerRequest();
     m.RunBusCycles(1);                        // NOP; INTRQ rises
     m.RunBusCycles(1);                        // accepted
     ASSERT_EQ(c.INTE, 1);
     c.WAIT = 1;
-    m.RunBusCycles(1);
-    EXPECT_EQ(c.CR, 0xCF);
-    EXPECT_EQ(c.StepIndex, 0);
+    ExpectAcknowledge(m, 0xCF, 0x1001);
     EXPECT_EQ(c.CycleDone, 0);
     m.RunBusCycles(1);
     EXPECT_EQ(c.SP, 0x2000);
@@ -595,19 +584,10 @@ TEST_F(Cpu, AcknowledgeLoadsTheDataBus)
     c.IFF = 1;
     c.INTE = 1;
     m.Bus.Data = 0xD7;                   // RST 2
-    m.RunBusCycles(1);
-    EXPECT_EQ(c.CR, 0xD7);
-    EXPECT_EQ(c.M1, 1);
-    EXPECT_EQ(c.INTE, 0);
-    EXPECT_EQ(c.IFF, 0);
-    EXPECT_EQ(c.StepIndex, 0);
-    EXPECT_EQ(c.PC, 0x1000);
+    ExpectAcknowledge(m, 0xD7, 0x1000);
     EXPECT_EQ(c.BusDir, 0xFF);
     EXPECT_EQ(m.Bus.Address, 0xFFFF);
-    EXPECT_EQ(RunInstruction(m), 2);
-    EXPECT_EQ(c.PC, 0x0010);
-    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x00);
-    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+    ExpectRestartPushes(m, 0xD7, 0x1000);
 }
 
 TEST_F(Cpu, OperandAndAddressCodes)
@@ -711,9 +691,7 @@ TEST_F(Cpu, InterruptOnlyAtTheBoundary)
     Program({0x21, 0x34, 0x12});         // LXI H,1234h
     c.IFF = 1;
     m.RunBusCycles(1);
-    m.IntController.SetLevel(8);
-    m.Timer.IntEnable = 1;
-    m.Timer.Out = 1;
+    TimerRequest();
     m.RunBusCycles(1);
     EXPECT_EQ(c.INTRQ, 1);
     m.RunBusCycles(1);
@@ -721,10 +699,8 @@ TEST_F(Cpu, InterruptOnlyAtTheBoundary)
     EXPECT_EQ(HL(), 0x1234);
     m.RunBusCycles(1);
     EXPECT_EQ(c.INTE, 1);
-    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
-    EXPECT_EQ(c.PC, 0x0008);
-    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x03);
-    EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
+    ExpectAcknowledge(m, 0xCF, 0x1003);
+    ExpectRestartPushes(m, 0xCF, 0x1003);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The port map, the programmable timer and the interrupt controller.
+#include <initializer_list>
 #include <string>
 
 #include "machine_fixture.h"
@@ -142,13 +143,28 @@ TEST(Hex, Texts)
 
 // --- Timer -----------------------------------------------------------------
 
-TEST(Timer, TwoByteLoadAndRunOut)
-{
+class Timer : public ::testing::Test {
+protected:
     CTimer t;
-    t.SetRate(2.0);
-    t.WriteMode(0x01);                   // fast clock, interrupt enabled
-    t.WriteControl(0x30);
-    t.WriteCounter(0x34);
+    // At 2 us a bus cycle: 3 counts a tick on the fast clock, 0.002 on the slow one.
+    void Start(uint8_t mode)
+    {
+        t.SetRate(2.0);
+        t.WriteMode(mode);
+    }
+    // A load of counter 0: the read/write mode (10h low byte, 20h high byte,
+    // 30h both, low first), then its bytes.
+    void Load(uint8_t rwMode, std::initializer_list<uint8_t> bytes)
+    {
+        t.WriteControl(rwMode);
+        for (uint8_t b : bytes) t.WriteCounter(b);
+    }
+};
+
+TEST_F(Timer, TwoByteLoadAndRunOut)
+{
+    Start(0x01);                         // fast clock, interrupt enabled
+    Load(0x30, {0x34});
     EXPECT_EQ(t.Counting, 0);
     EXPECT_EQ(t.RwMode, 0x20);
     t.WriteCounter(0x12);
@@ -168,29 +184,23 @@ TEST(Timer, TwoByteLoadAndRunOut)
     EXPECT_EQ(t.Counting, 0);
 }
 
-TEST(Timer, SingleByteLoadsKeepTheOtherByte)
+TEST_F(Timer, SingleByteLoadsKeepTheOtherByte)
 {
-    CTimer t;
-    t.WriteControl(0x30);
-    t.WriteCounter(0x34);
-    t.WriteCounter(0x12);
-    t.WriteControl(0x10);
-    t.WriteCounter(0x05);
-    EXPECT_EQ(t.Counter, 0x1205);
-    EXPECT_EQ(t.Counting, 1);
-    t.WriteControl(0x20);
-    t.WriteCounter(0x56);
-    EXPECT_EQ(t.Counter, 0x5605);
-    EXPECT_EQ(t.Counting, 1);
+    Load(0x30, {0x34, 0x12});
+    struct TCase { uint8_t RwMode, Byte; unsigned Counter; };
+    const TCase cases[] = {{0x10, 0x05, 0x1205}, {0x20, 0x56, 0x5605}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.RwMode));
+        Load(c.RwMode, {c.Byte});
+        EXPECT_EQ(t.Counter, c.Counter);
+        EXPECT_EQ(t.Counting, 1);
+    }
 }
 
-TEST(Timer, LatchAndRead)
+TEST_F(Timer, LatchAndRead)
 {
-    CTimer t;
     t.SetRate(2.0);
-    t.WriteControl(0x30);
-    t.WriteCounter(0xE8);
-    t.WriteCounter(0x03);                // 1000
+    Load(0x30, {0xE8, 0x03});            // 1000
     t.Counter -= 250.6;                  // what the ticks have counted off
     t.WriteControl(0x00);
     EXPECT_DOUBLE_EQ(t.Latch, 749.4);
@@ -212,13 +222,10 @@ TEST(Timer, LatchAndRead)
     EXPECT_EQ(t.RwMode, 0x10);
 }
 
-TEST(Timer, RunOutWithInterruptDisabled)
+TEST_F(Timer, RunOutWithInterruptDisabled)
 {
-    CTimer t;
-    t.SetRate(2.0);
-    t.WriteMode(0x11);                   // fast, interrupt disabled
-    t.WriteControl(0x10);
-    t.WriteCounter(0x03);
+    Start(0x11);                         // fast, interrupt disabled
+    Load(0x10, {0x03});
     EXPECT_EQ(t.ReadTimerStatus(), 0x10);
     t.Tick();                            // exactly 0: still counting
     EXPECT_EQ(t.Counter, 0);
@@ -229,13 +236,10 @@ TEST(Timer, RunOutWithInterruptDisabled)
     EXPECT_EQ(t.ReadTimerStatus(), 0x11);
 }
 
-TEST(Timer, ModeWritesClearButNeverRaiseTheOutput)
+TEST_F(Timer, ModeWritesClearButNeverRaiseTheOutput)
 {
-    CTimer t;
-    t.SetRate(2.0);
-    t.WriteMode(0x01);
-    t.WriteControl(0x10);
-    t.WriteCounter(0x01);
+    Start(0x01);
+    Load(0x10, {0x01});
     t.Tick();
     ASSERT_EQ(t.Out, 1);
     t.WriteMode(0x10);
@@ -246,25 +250,19 @@ TEST(Timer, ModeWritesClearButNeverRaiseTheOutput)
     EXPECT_EQ(t.IntEnable, 1);
     // A new load clears a raised output.
     t.WriteMode(0x01);
-    t.WriteControl(0x10);
-    t.WriteCounter(0x01);
+    Load(0x10, {0x01});
     t.Tick();
     ASSERT_EQ(t.Out, 1);
-    t.WriteControl(0x10);
-    t.WriteCounter(0x09);
+    Load(0x10, {0x09});
     EXPECT_EQ(t.Out, 0);
 }
 
-TEST(Timer, SlowClockCountsMilliseconds)
+TEST_F(Timer, SlowClockCountsMilliseconds)
 {
-    CTimer t;
-    t.SetRate(2.0);
+    Start(0x00);
     EXPECT_DOUBLE_EQ(t.SlowStep, 0.002);
     EXPECT_DOUBLE_EQ(t.FastStep, 3.0);
-    t.WriteMode(0x00);
-    t.WriteControl(0x30);
-    t.WriteCounter(0xE8);
-    t.WriteCounter(0x03);                // 1000 ms
+    Load(0x30, {0xE8, 0x03});            // 1000 ms
     int ticks = 0;
     while (t.Counting && ticks < 600000) { t.Tick(); ++ticks; }
     EXPECT_GE(ticks, 499990);
@@ -272,25 +270,19 @@ TEST(Timer, SlowClockCountsMilliseconds)
     EXPECT_EQ(t.Out, 1);
 }
 
-TEST(Timer, NoRateNoCounting)
+TEST_F(Timer, NoRateNoCounting)
 {
-    CTimer t;
     t.WriteMode(0x01);
-    t.WriteControl(0x10);
-    t.WriteCounter(0x02);
+    Load(0x10, {0x02});
     for (int i = 0; i < 100000; ++i) t.Tick();
     EXPECT_EQ(t.Counting, 1);
     EXPECT_EQ(t.Counter, 2);
 }
 
-TEST(Timer, ResetKeepsLatchRateAndMode)
+TEST_F(Timer, ResetKeepsLatchRateAndMode)
 {
-    CTimer t;
-    t.SetRate(2.0);
-    t.WriteMode(0x01);
-    t.WriteControl(0x30);
-    t.WriteCounter(0x10);
-    t.WriteCounter(0x00);
+    Start(0x01);
+    Load(0x30, {0x10, 0x00});
     t.WriteControl(0x00);
     t.WriteControl(0x20);
     t.Out = 1;
@@ -351,8 +343,8 @@ TEST_F(Interrupts, LevelTwoWaitsForEnable)
     EXPECT_EQ(m.CPU.PC, 0x1004);
     EXPECT_EQ(m.IntController.Level, 0);
     EXPECT_EQ(m.CPU.INTRQ, 0);
-    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
-    EXPECT_EQ(m.CPU.PC, 0x0008);
+    ExpectAcknowledge(m, 0xCF, 0x1004);
+    ExpectRestartPushes(m, 0xCF, 0x1004);
     // Level 0 holds further requests off although the timer's output stays up.
     m.CPU.IFF = 1;
     for (int i = 0; i < 5; ++i) m.RunBusCycles(1);
@@ -444,13 +436,9 @@ TEST_F(Interrupts, ForcedRequestDuringAcknowledgeIsLost)
     m.RunBusCycles(1);                         // accepted
     ASSERT_EQ(m.CPU.INTE, 1);
     m.IntController.ForceRequest(0x80);
-    m.RunBusCycles(1);                         // acknowledge
-    EXPECT_EQ(m.CPU.CR, 0xCF);
+    ExpectAcknowledge(m, 0xCF, 0x1001);
     EXPECT_EQ(m.IntController.ForcedPending, 0);
-    m.RunBusCycles(1);
-    m.RunBusCycles(1);
-    EXPECT_EQ(m.CPU.PC, 0x0008);
-    EXPECT_EQ(m.Memory.Ram[0x1FFE], 0x01);
+    ExpectRestartPushes(m, 0xCF, 0x1001);
     m.RunBusCycles(1);                         // an ordinary fetch
     EXPECT_EQ(m.CPU.PC, 0x0009);
 }

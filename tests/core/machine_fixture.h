@@ -114,6 +114,30 @@ inline int RunInstruction(CMachine& m, int limit = 16)
     return -1;
 }
 
+// The tail of an accepted interrupt, with SP at 2000h. The acknowledge
+// cycle: the opcode on the data bus becomes the instruction, the enables
+// drop and PC stays at the return address.
+inline void ExpectAcknowledge(CMachine& m, uint8_t rst, uint16_t ret)
+{
+    m.RunBusCycles(1);
+    EXPECT_EQ(m.CPU.CR, rst);
+    EXPECT_EQ(m.CPU.M1, 1);
+    EXPECT_EQ(m.CPU.StepIndex, 0);
+    EXPECT_EQ(m.CPU.INTE, 0);
+    EXPECT_EQ(m.CPU.IFF, 0);
+    EXPECT_EQ(m.CPU.PC, ret);
+}
+
+// Then the restart's two cycles push the return address and jump to its vector.
+inline void ExpectRestartPushes(CMachine& m, uint8_t rst, uint16_t ret)
+{
+    EXPECT_EQ(RunInstruction(m), 2);
+    EXPECT_EQ(m.CPU.PC, rst & 0x38);
+    EXPECT_EQ(m.CPU.SP, 0x1FFE);
+    EXPECT_EQ(m.Memory.Ram[0x1FFF], ret >> 8);
+    EXPECT_EQ(m.Memory.Ram[0x1FFE], ret & 0xFF);
+}
+
 // The same, stage by stage, recording every cycle.
 inline std::vector<Cycle> RecordInstruction(CMachine& m, int limit = 16)
 {

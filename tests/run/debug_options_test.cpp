@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,22 +11,14 @@
 #include "machine/machine.h"
 #include "run/debug_options.h"
 #include "run/session.h"
+#include "whole_files.h"
 
 namespace {
 
+using whole_files::ReadAll;
+using whole_files::WriteAll;
+
 const std::string kExample = std::string(ZORVAN_SOURCE_DIR) + "/examples/hello.hex";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // Parses the arguments as the runner does; the ones not taken are returned.
 std::vector<std::string> Take(TDebugOptions& o, std::vector<std::string> args)

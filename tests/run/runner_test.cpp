@@ -10,17 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "test_rom.h"
+#include "whole_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using whole_files::ReadAll;
+using whole_files::WriteAll;
 
 const std::string kRunner = std::string(ZORVAN_BINARY_DIR) + "/zorvan-run";
 
@@ -28,18 +30,6 @@ std::string SharedDir()
 {
     const char* env = std::getenv("ZORVAN_SHARED");
     return env && *env ? env : ZORVAN_SHARED_DEFAULT;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string Quote(const std::string& s)

@@ -314,7 +314,7 @@ TEST_F(UiTest, RestartWithTheRomGoneRunsOnAZeroRom)
     EXPECT_TRUE(m.Run.Running);
 
     // A ROM that is there but cannot be read: the box names the reason.
-    m.ShadowMemory.SetRomPath("/proc/self/mem");
+    m.RomFile.SetPath("/proc/self/mem");
     watch.Boxes.clear();
     watch.Run([&] { forms->MainForm->RestartClick(); });
     ASSERT_EQ(watch.Boxes.size(), 1u);

@@ -1,41 +1,30 @@
 // Reading regular files with a byte limit, and saving in place of a file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
+#include "machine/file_io.h"
+#include "file_fixture.h"
 
 namespace fs = std::filesystem;
+using file_fixture::Listing;
+using file_fixture::WithSmallFileLimit;
 
 namespace {
 
 class FileIo : public ::testing::Test {
 protected:
-    fs::path Dir;
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() /
-              ("zorvan-file-io-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(Dir, ec);
-    }
-    std::string File(const std::string& name) const { return (Dir / name).string(); }
+    file_fixture::TempDir Temp;
+    const fs::path& Dir = Temp.Path;
+    std::string File(const std::string& name) const { return Temp.File(name); }
     static void Write(const std::string& path, size_t n, char c = 'x')
     {
         std::ofstream(path, std::ios::binary) << std::string(n, c);
@@ -44,13 +33,6 @@ protected:
     {
         std::ifstream f(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> Listing(const fs::path& dir) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 };
 
@@ -177,16 +159,9 @@ TEST_F(FileIo, FailedSaveLeavesTheOldFileWhole)
 
     // Half way through the write: the file size limit holds for root as well.
     Write(File("old"), 100, 'o');
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "file size limit already low";
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit low = saved;
-    low.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    const TFileStatus s = WriteFileSafely(File("old"), bytes);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    TFileStatus s;
+    if (!WithSmallFileLimit([&] { s = WriteFileSafely(File("old"), bytes); }))
+        GTEST_SKIP() << "file size limit already low";
     EXPECT_EQ(s.Errno, EFBIG);
     EXPECT_EQ(Read(File("old")), std::string(100, 'o'));
     EXPECT_EQ(Listing(Dir), (std::vector<std::string>{"fifo", "folder", "old"}));

@@ -1,4 +1,4 @@
-#include "core/file_io.h"
+#include "machine/file_io.h"
 
 #include <cerrno>
 #include <climits>
