@@ -53,27 +53,34 @@ void CCPU::GenericBegin(CCPU& c, BusRecord& Bus)
     if (c.StepIndex < 0 || c.StepIndex >= 6) { c.StepIndex = -1; return; }
     const MicroStep& s = Microprogram[c.CR][c.StepIndex];
     c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
-    if (IsAddressCode(c.StepSrc)) {
+    switch (s.Cycle) {
+    case TBusCycle::MemoryRead:
         c.BusDir = bus::Read; c.BusSpace = bus::Memory;
         Bus.Address = c.CycleAddress(c.StepSrc);
-    } else if (IsAddressCode(c.StepDst)) {
+        break;
+    case TBusCycle::MemoryWrite:
         c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = &c.DataBuf;
         c.DoStep(Bus);
         c.BusDir = bus::Write; c.BusSpace = bus::Memory;
         Bus.Address = c.CycleAddress(c.StepDst);
         Bus.Data = c.DataBuf;
-    } else if (c.StepType == step::In) {
+        break;
+    case TBusCycle::IoRead:
         c.BusDir = bus::Read; c.BusSpace = bus::IO;
         Bus.Address = uint16_t(*c.Refs[c.StepSrc] * 0x0101);
-    } else if (c.StepType == step::Out) {
+        break;
+    case TBusCycle::IoWrite:
         c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = &c.DataBuf;
         c.DoStep(Bus);
         c.BusDir = bus::Write; c.BusSpace = bus::IO;
         Bus.Address = uint16_t(*c.Refs[c.StepDst] * 0x0101);
         Bus.Data = c.DataBuf;
-    } else {
+        break;
+    case TBusCycle::Idle:
+    case TBusCycle::Internal:
         c.SrcRef = c.Refs[c.StepSrc]; c.DstRef = c.Refs[c.StepDst];
         c.DoStep(Bus);
+        break;
     }
 }
 
@@ -83,7 +90,7 @@ void CCPU::GenericInternal(CCPU& c, BusRecord& Bus)
         if (c.StepIndex < 0 || c.StepIndex >= 6) { c.StepIndex = -1; return; }
         const MicroStep& s = Microprogram[c.CR][c.StepIndex];
         if (s.Type == step::End) { c.StepIndex = -1; return; }
-        if (s.Internal != 1) return;
+        if (OwnsCycle(s.Cycle)) return;
         c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
         if (c.StepType != step::Restart && c.StepType != step::Condition) {
             c.DstRef = c.Refs[c.StepDst]; c.SrcRef = c.Refs[c.StepSrc];

@@ -265,10 +265,10 @@ void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
         c.BusDir = c.BusSpace = bus::None;
         Bus.Address = 0xFFFF;
         GenericBegin(c, Bus);
-    } else if constexpr (IsAddressCode(s.Src)) {               // memory read, completed in EndCycle
+    } else if constexpr (s.Cycle == TBusCycle::MemoryRead) {   // completed in EndCycle
         c.BusDir = bus::Read; c.BusSpace = bus::Memory;
         Bus.Address = c.CycleAddress(s.Src);
-    } else if constexpr (IsAddressCode(s.Dst)) {               // memory write
+    } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
         uint8_t& src = c.Operand<s.Src>(Bus);
         c.SrcRef = &src; c.DstRef = &c.DataBuf;
         ++c.StepIndex;
@@ -276,10 +276,10 @@ void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
         c.BusDir = bus::Write; c.BusSpace = bus::Memory;
         Bus.Address = c.CycleAddress(s.Dst);                    // after the step: a push writes at the new SP
         Bus.Data = c.DataBuf;
-    } else if constexpr (s.Type == step::In) {
+    } else if constexpr (s.Cycle == TBusCycle::IoRead) {
         c.BusDir = bus::Read; c.BusSpace = bus::IO;
         Bus.Address = uint16_t(c.Operand<s.Src>(Bus) * 0x0101);
-    } else if constexpr (s.Type == step::Out) {
+    } else if constexpr (s.Cycle == TBusCycle::IoWrite) {
         uint8_t& src = c.Operand<s.Src>(Bus);
         c.SrcRef = &src; c.DstRef = &c.DataBuf;
         ++c.StepIndex;
@@ -287,7 +287,7 @@ void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
         c.BusDir = bus::Write; c.BusSpace = bus::IO;
         Bus.Address = uint16_t(c.Operand<s.Dst>(Bus) * 0x0101);
         Bus.Data = c.DataBuf;
-    } else {                                                   // internal step with a cycle of its own
+    } else {                                                   // idle: a cycle without transfer
         c.BusDir = c.BusSpace = bus::None;
         Bus.Address = 0xFFFF;
         uint8_t& dst = c.Operand<s.Dst>(Bus);
@@ -302,7 +302,7 @@ template <uint8_t Op, int Idx>
 void CCPU::ReadDone(CCPU& c, BusRecord& Bus)
 {
     constexpr MicroStep s = Microprogram[Op][Idx];
-    if constexpr (!IsAddressCode(s.Src) && s.Type != step::In) {
+    if constexpr (!ReadsBus(s.Cycle)) {
         // Not a read step: only the general path can say what to do.
         c.DataBuf = Bus.Data;
         c.DstRef = c.Refs[c.StepDst]; c.SrcRef = &c.DataBuf;
@@ -327,7 +327,7 @@ void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
         constexpr MicroStep s = Microprogram[Op][Idx];
         if constexpr (s.Type == step::End) {
             c.StepIndex = -1;                                  // the instruction is complete
-        } else if constexpr (s.Internal == 1) {
+        } else if constexpr (s.Cycle == TBusCycle::Internal) {
             c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
             uint8_t& dst = c.Operand<s.Dst>(Bus);
             uint8_t& src = c.Operand<s.Src>(Bus);
@@ -429,7 +429,7 @@ inline void CCPU::EndStep(BusRecord& Bus)
 {
     if constexpr (Quiet) { CycleDone = 1; } else { ZORVAN_END_PROLOGUE() }
     constexpr MicroStep s = Microprogram[Op][Idx];
-    if constexpr (IsAddressCode(s.Src) || s.Type == step::In) {
+    if constexpr (ReadsBus(s.Cycle)) {
         if (BusDir == bus::Read && StepSrc != code::BusData) {
             ReadDone<Op, Idx>(*this, Bus);
             return;

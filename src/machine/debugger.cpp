@@ -226,11 +226,11 @@ std::string StepPurpose(uint8_t op, int idx)
     }
     if (s.Type == step::Pop) return "stack read of " + OperandName(op, s.Dst);
     if (s.Type == step::Push) return "stack write of " + OperandName(op, s.Src);
-    if (s.Type == step::In) return "input from the port";
-    if (s.Type == step::Out) return "output to the port";
+    if (s.Cycle == TBusCycle::IoRead) return "input from the port";
+    if (s.Cycle == TBusCycle::IoWrite) return "output to the port";
     if (s.Type == step::Hlt) return "halt";
-    if (IsAddressCode(s.Src)) return "memory read at " + Where(s.Src);
-    if (IsAddressCode(s.Dst)) return "memory write at " + Where(s.Dst);
+    if (s.Cycle == TBusCycle::MemoryRead) return "memory read at " + Where(s.Src);
+    if (s.Cycle == TBusCycle::MemoryWrite) return "memory write at " + Where(s.Dst);
     if (s.Type == step::DadLow) return "internal: adding the low bytes";
     if (s.Type == step::DadHigh) return "internal: adding the high bytes";
     return "internal step";
@@ -253,7 +253,7 @@ std::string CyclePurpose(const TTraceRecord& r)
     }
     int m = 2;
     for (int k = 0; k < r.Step; ++k)
-        if (Microprogram[r.Opcode][k].Type != step::End && !Microprogram[r.Opcode][k].Internal) ++m;
+        if (Microprogram[r.Opcode][k].Type != step::End && OwnsCycle(Microprogram[r.Opcode][k].Cycle)) ++m;
     return "M" + std::to_string(m) + ": " + StepPurpose(r.Opcode, r.Step);
 }
 

@@ -23,7 +23,8 @@
 constexpr bool RunsWhole(uint8_t op)
 {
     for (const MicroStep& s : Microprogram[op])
-        if (s.Type == step::In || s.Type == step::Out || s.Type == step::Hlt || s.Type == step::NoInstruction)
+        if (s.Cycle == TBusCycle::IoRead || s.Cycle == TBusCycle::IoWrite || s.Type == step::Hlt ||
+            s.Type == step::NoInstruction)
             return false;
     return true;
 }
@@ -304,7 +305,7 @@ private:
             return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(last);
         } else {
             CCPU& c = CPU;
-            if constexpr (s.Internal == 1) {
+            if constexpr (s.Cycle == TBusCycle::Internal) {
                 if constexpr (s.Type == step::Condition) {
                     if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(last);
                     return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
@@ -316,10 +317,10 @@ private:
                     return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
                 }
             } else {
-                if constexpr (IsAddressCode(s.Src)) {
+                if constexpr (s.Cycle == TBusCycle::MemoryRead) {
                     c.DataBuf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
                     c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.DataBuf, Bus);
-                } else if constexpr (IsAddressCode(s.Dst)) {
+                } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
                     c.Exec<s.Type>(c.DataBuf, c.Operand<s.Src>(Bus), Bus);
                     WholeWrite<Overlay>(c.CycleAddress(s.Dst), c.DataBuf, last);   // a push writes at the new SP
                 } else {
@@ -333,10 +334,10 @@ private:
     template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle>
     [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
     {
-        constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
+        constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, TBusCycle::MemoryRead};
         constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
         constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
-        constexpr bool read = IsAddressCode(lc.Src), write = IsAddressCode(lc.Dst);
+        constexpr bool read = lc.Cycle == TBusCycle::MemoryRead, write = lc.Cycle == TBusCycle::MemoryWrite;
         CCPU& c = CPU;
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
         c.StepIndex = -1;

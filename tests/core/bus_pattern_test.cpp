@@ -262,10 +262,8 @@ TEST(CycleCounts, EveryOpcode)
     }
 }
 
-// The kind of every bus cycle follows from the step the table holds for it:
-// a read for an address code in the source, a write for one in the
-// destination, IN and OUT on the I/O space, none for the other steps; STACK
-// only for pushes.
+// Every bus cycle is the one the table's step names: a memory or I/O read or
+// write, or an idle cycle with no transfer; STACK only for pushes.
 TEST(CycleCounts, CycleKindsFollowTheTable)
 {
     for (int op = 0; op < 256; ++op) {
@@ -281,12 +279,16 @@ TEST(CycleCounts, CycleKindsFollowTheTable)
             size_t k = 1;
             for (const MicroStep& s : Microprogram[op]) {
                 if (s.Type == step::End || k >= seen.size()) break;
-                if (s.Internal) continue;
+                if (!OwnsCycle(s.Cycle)) continue;
                 Cycle want{bus::None, bus::None, 0, 0, seen[k].Address, seen[k].Data};
-                if (IsAddressCode(s.Src)) { want.Dir = bus::Read; want.Space = bus::Memory; }
-                else if (IsAddressCode(s.Dst)) { want.Dir = bus::Write; want.Space = bus::Memory; }
-                else if (s.Type == step::In) { want.Dir = bus::Read; want.Space = bus::IO; }
-                else if (s.Type == step::Out) { want.Dir = bus::Write; want.Space = bus::IO; }
+                switch (s.Cycle) {
+                case TBusCycle::MemoryRead: want.Dir = bus::Read; want.Space = bus::Memory; break;
+                case TBusCycle::MemoryWrite: want.Dir = bus::Write; want.Space = bus::Memory; break;
+                case TBusCycle::IoRead: want.Dir = bus::Read; want.Space = bus::IO; break;
+                case TBusCycle::IoWrite: want.Dir = bus::Write; want.Space = bus::IO; break;
+                case TBusCycle::Idle:
+                case TBusCycle::Internal: break;
+                }
                 want.Stack = s.Type == step::Push;
                 if (want.Dir == bus::None) { want.Address = 0xFFFF; want.Data = 0xFF; }
                 EXPECT_EQ(seen[k], want) << "opcode " << HexByte(uint8_t(op)) << " cycle " << k + 1;

@@ -13,12 +13,20 @@ int StepCount(const MicroEntry& e)
     return n;
 }
 
-// A step that takes a bus cycle of its own: a transfer, or DAD and HLT.
-bool OwnsACycle(const MicroStep& s)
+// The cycle a step takes, told from its codes and type: memory for an address
+// code, I/O for IN and OUT, an idle cycle for DAD and HLT, none of its own
+// for the rest.
+TBusCycle CycleFromCodes(const MicroStep& s)
 {
-    return IsAddressCode(s.Src) || IsAddressCode(s.Dst) || s.Type == step::In || s.Type == step::Out ||
-           s.Type == step::DadLow || s.Type == step::DadHigh || s.Type == step::Hlt;
+    if (IsAddressCode(s.Src)) return TBusCycle::MemoryRead;
+    if (IsAddressCode(s.Dst)) return TBusCycle::MemoryWrite;
+    if (s.Type == step::In) return TBusCycle::IoRead;
+    if (s.Type == step::Out) return TBusCycle::IoWrite;
+    if (s.Type == step::DadLow || s.Type == step::DadHigh || s.Type == step::Hlt) return TBusCycle::Idle;
+    return TBusCycle::Internal;
 }
+
+int CycleNumber(TBusCycle k) { return int(k); }
 
 constexpr uint8_t kReg[8] = {uint8_t(code::B), code::C, code::D, code::E, code::H, code::L, 0, code::A};
 constexpr uint8_t kAluType[8] = {step::Add, step::Adc, step::Sub, step::Sbb,
@@ -31,7 +39,7 @@ TEST(Microprogram, EntriesEndWithZeroFill)
         const MicroEntry& e = Microprogram[op];
         for (int i = StepCount(e); i < 6; ++i) {
             const MicroStep& s = e[i];
-            EXPECT_TRUE(s.Type == 0 && s.Dst == 0 && s.Src == 0 && s.Internal == 0)
+            EXPECT_TRUE(s.Type == 0 && s.Dst == 0 && s.Src == 0 && s.Cycle == TBusCycle::Internal)
                 << "opcode " << HexByte(uint8_t(op)) << " step " << i;
         }
     }
@@ -40,7 +48,7 @@ TEST(Microprogram, EntriesEndWithZeroFill)
         EXPECT_EQ(StepCount(Microprogram[op]) == 6, op >= 0xC0 && (op & 7) == 4) << HexByte(uint8_t(op));
 }
 
-TEST(Microprogram, TransfersAndInternalFlag)
+TEST(Microprogram, TransfersAndCycles)
 {
     for (int op = 0; op < 256; ++op) {
         const MicroEntry& e = Microprogram[op];
@@ -48,7 +56,7 @@ TEST(Microprogram, TransfersAndInternalFlag)
             const MicroStep& s = e[i];
             const std::string where = "opcode " + HexByte(uint8_t(op)) + " step " + std::to_string(i);
             EXPECT_FALSE(IsAddressCode(s.Src) && IsAddressCode(s.Dst)) << where;
-            EXPECT_EQ(s.Internal, OwnsACycle(s) ? 0 : 1) << where;
+            EXPECT_EQ(CycleNumber(s.Cycle), CycleNumber(CycleFromCodes(s))) << where;
             // What a read step may be, and a write step.
             if (IsAddressCode(s.Src)) {
                 EXPECT_TRUE(s.Type == step::Fetch || s.Type == step::Move || s.Type == step::Pop ||
@@ -72,6 +80,46 @@ TEST(Microprogram, TransfersAndInternalFlag)
     }
 }
 
+// The table's compile-time check turns down a step whose cycle its codes
+// contradict, and a step after the end of an entry.
+TEST(Microprogram, CycleCheckRejectsDisagreeingSteps)
+{
+    using microprogram_detail::CycleAgreesWithCodes;
+    using K = TBusCycle;
+    struct Case { MicroStep s; bool agrees; };
+    const Case cases[] = {
+        {{step::Move, code::A, code::AtHL, K::MemoryRead}, true},
+        {{step::Move, code::A, code::AtHL, K::MemoryWrite}, false},    // address on the other side
+        {{step::Move, code::A, code::AtHL, K::Internal}, false},
+        {{step::Move, code::AtHL, code::A, K::MemoryWrite}, true},
+        {{step::Move, code::A, code::B, K::MemoryRead}, false},        // no address
+        {{step::Move, code::AtWZ, code::AtHL, K::MemoryRead}, false},  // an address on both sides
+        {{step::In, code::A, code::Z, K::IoRead}, true},
+        {{step::In, code::A, code::Z, K::IoWrite}, false},
+        {{step::In, code::A, code::AtPC, K::IoRead}, false},
+        {{step::In, code::A, code::Z, K::MemoryRead}, false},
+        {{step::Out, code::Z, code::A, K::IoWrite}, true},
+        {{step::Out, code::Z, code::A, K::Internal}, false},
+        {{step::Move, code::Z, code::A, K::IoWrite}, false},           // I/O without IN or OUT
+        {{step::DadLow, code::L, code::C, K::Idle}, true},
+        {{step::DadLow, code::AtHL, code::C, K::Idle}, false},
+        {{step::Inr, code::Z, code::None, K::Internal}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CycleAgreesWithCodes(c.s), c.agrees)
+            << "type " << int(c.s.Type) << " dst " << int(c.s.Dst) << " src " << int(c.s.Src)
+            << " cycle " << CycleNumber(c.s.Cycle);
+    }
+
+    MicroTable t = Microprogram;
+    EXPECT_TRUE(microprogram_detail::CyclesAgreeWithCodes(t));
+    t[0x00][1] = MicroStep{step::Inr, code::A, code::None, K::Internal};   // after NOP's end
+    EXPECT_FALSE(microprogram_detail::CyclesAgreeWithCodes(t));
+    t = Microprogram;
+    t[0x7E][0].Cycle = K::Internal;                                       // MOV A,M without its read
+    EXPECT_FALSE(microprogram_detail::CyclesAgreeWithCodes(t));
+}
+
 // One cycle for the fetch and one for each step that owns a cycle; a false
 // condition ends the instruction where its step stands.
 TEST(Microprogram, CountsMatchTheCycleTable)
@@ -82,7 +130,7 @@ TEST(Microprogram, CountsMatchTheCycleTable)
         int all = 1, beforeCondition = -1;
         for (int i = 0; i < StepCount(e); ++i) {
             if (e[i].Type == step::Condition) beforeCondition = all;
-            all += e[i].Internal ? 0 : 1;
+            all += OwnsCycle(e[i].Cycle) ? 1 : 0;
         }
         EXPECT_EQ(all, ExpectedCycles(uint8_t(op), true)) << HexByte(uint8_t(op));
         if (beforeCondition >= 0) {
@@ -92,14 +140,15 @@ TEST(Microprogram, CountsMatchTheCycleTable)
     // HLT: its one step repeats with a cycle of its own each time.
     EXPECT_EQ(StepCount(Microprogram[0x76]), 1);
     EXPECT_EQ(Microprogram[0x76][0].Type, step::Hlt);
-    EXPECT_EQ(Microprogram[0x76][0].Internal, 0);
+    EXPECT_EQ(CycleNumber(Microprogram[0x76][0].Cycle), CycleNumber(TBusCycle::Idle));
 }
 
 TEST(Microprogram, NoInstructionOpcodes)
 {
     for (int op = 0; op < 256; ++op) {
         const MicroEntry& e = Microprogram[op];
-        const bool none = StepCount(e) == 1 && e[0].Type == step::NoInstruction && e[0].Internal == 1;
+        const bool none = StepCount(e) == 1 && e[0].Type == step::NoInstruction &&
+                          e[0].Cycle == TBusCycle::Internal;
         EXPECT_EQ(none, IsNoInstruction(uint8_t(op))) << HexByte(uint8_t(op));
         for (const MicroStep& s : e) {
             if (s.Type == step::NoInstruction) {
