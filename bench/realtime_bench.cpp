@@ -253,8 +253,10 @@ int main(int argc, char** argv)
     constexpr int SetCount = int(std::size(sets));
     TSpread cold[SetCount], warm[SetCount], rate[SetCount], paceRate, paceDev, paceCpu;
     std::printf("platform %s, %d repetitions\n", qPrintable(QGuiApplication::platformName()), reps);
-    std::printf("five loads of 1000 slow-clock counts (5.000 s wanted):\n");
-    std::printf("  %-18s %8s %8s %14s\n", "set", "cold s", "warm s", "M bus cycles/s");
+    if (timer) {
+        std::printf("five loads of 1000 slow-clock counts (5.000 s wanted):\n");
+        std::printf("  %-18s %8s %8s %14s\n", "set", "cold s", "warm s", "M bus cycles/s");
+    }
     for (int r = 0; r < reps; ++r) {
         for (int i = 0; timer && i < SetCount; ++i) {
             const TTimerFigure f = MeasureTimer(rom, data, sets[i]);
