@@ -14,6 +14,9 @@
 //    time over those seconds (a loop that sleeps uses a fraction of one).
 //
 //   realtime_bench [REPETITIONS] [timer|paced]    (default 3, both)
+//
+// With RT_DEBUG set, the timer runs also print each load's time and the
+// terminal's cycles counter of every second to standard error.
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -171,6 +174,9 @@ TTimerFigure MeasureTimer(const std::string& rom, const std::string& data, const
         if (at.size() == 9) QCoreApplication::exit(0);
     });
     QObject scope;   // the timers end with the measurement
+    if (getenv("RT_DEBUG"))
+        QObject::connect(run.App.RunLoop, &TRunLoop::CyclesCounted, &scope,
+                         [](const QString& text) { std::fprintf(stderr, "second:%s\n", qPrintable(text)); });
     QTimer::singleShot(2000, Qt::PreciseTimer, &scope, [&] { run.M.Memory.Ram[StartFlag] = 1; });
     QTimer::singleShot(30000, &scope, [] { QCoreApplication::exit(0); });
     QApplication::exec();
