@@ -77,10 +77,16 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     DumpForm = new TDumpForm(m.Memory, m.ShadowMemory, dataFolder);
     DebuggerForm = new TDebuggerForm(m, *UiState);
     {
-        // Under the panel, kept on the screen.
+        // Where it covers least of the other windows' places, at its full size
+        // or smaller down to its minimum.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const int x = std::max(screen.left(), std::min(PKUForm->x(), screen.right() + 1 - DebuggerForm->frameGeometry().width()));
-        DebuggerForm->move(x, PKUForm->y() + PKUForm->height());
+        const QSize frame = DebuggerForm->frameGeometry().size() - DebuggerForm->size();
+        const QRect place = TWindowArrangement::LeastCovering(
+            screen, DebuggerForm->frameGeometry().size(), DebuggerForm->minimumSizeHint() + frame,
+            {MainForm->frameGeometry(), TerminalForm->frameGeometry(), PKUForm->frameGeometry(),
+             KeyboardForm->frameGeometry(), CPUStateForm->frameGeometry()});
+        DebuggerForm->resize(place.size() - frame);
+        DebuggerForm->move(place.topLeft());
     }
     AboutForm = new TAboutForm;
     HelpForm = new THelpForm(dataFolder);

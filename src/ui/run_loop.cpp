@@ -90,7 +90,10 @@ void TRunLoop::RunSlice()
     int64_t now = Clock();
     slice.Begin(now);
     const bool paced = M.Run.AutoSpeed;
-    if (paced && !Paced) Pacing.Restart(now);
+    if (paced && !Paced) {
+        Pacing.Restart(now);
+        RefreshedNs = now - TSlice::SliceNs;   // the first paced batch is shown
+    }
     Paced = paced;
     int64_t wait = 0;
     SliceRunning = true;
@@ -110,8 +113,14 @@ void TRunLoop::RunSlice()
         if (SliceEndAsked || !M.Run.Running || slice.Used(now)) break;
     }
     SliceRunning = false;
-    ++Slices;
-    if (Refresh) Refresh();
+    // The paced loop sleeps after most batches: its windows are refreshed at
+    // most once a slice's time, as at maximum speed, not after every batch.
+    const bool show = !paced || wait == 0 || SliceEndAsked || !M.Run.Running || now - RefreshedNs >= TSlice::SliceNs;
+    if (show) {
+        RefreshedNs = now;
+        ++Slices;
+        if (Refresh) Refresh();
+    }
     if (!M.Run.Running) Paced = false;
     SetIdleInterval(M.Run.Running ? WaitIntervalMs(wait) : StoppedIdleInterval);
 }

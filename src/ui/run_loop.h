@@ -46,7 +46,7 @@ public:
 
     bool InSlice() const { return SliceRunning; }
     uint64_t Batches = 0;     // batches run, for the benchmark and the tests
-    uint64_t Slices = 0;      // slices run (each one refresh)
+    uint64_t Slices = 0;      // refreshes of a running slice (the paced loop: at most one a slice's time)
     TPacing Pacing;
 
 signals:
@@ -64,6 +64,7 @@ private:
     bool SliceEndAsked = false;
     bool Paced = false;        // the pacing clock runs (AutoSpeed was on at the last slice)
     int64_t SecondStartNs = 0;
+    int64_t RefreshedNs = 0;   // the clock at the last refresh of a running slice
     bool Slow() const;
     void RunSlice();
     void SetIdleInterval(int ms);

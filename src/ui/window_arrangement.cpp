@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
+#include <cstdint>
 
 #include "ui/ui_state.h"
 
@@ -93,4 +95,63 @@ void TWindowArrangement::Follow(QWidget* window, void (TUiState::*changed)(bool)
         if (binds) BindWindows();
         if (fitsWidth) FitMainWidth();
     });
+}
+
+QRect TWindowArrangement::LeastCovering(const QRect& screen, QSize wanted, QSize minimum, const std::vector<QRect>& others)
+{
+    wanted = wanted.boundedTo(screen.size());
+    minimum = minimum.boundedTo(wanted);
+    // The sizes: as wanted, as small as allowed, and the gaps between the others and the screen's edges.
+    std::vector<int> widths{wanted.width(), minimum.width()}, heights{wanted.height(), minimum.height()};
+    std::vector<int> xs{screen.left()}, ys{screen.top()};
+    for (const QRect& o : others) {
+        widths.push_back(screen.right() - o.right());
+        widths.push_back(o.left() - screen.left());
+        heights.push_back(screen.bottom() - o.bottom());
+        heights.push_back(o.top() - screen.top());
+        xs.push_back(o.right() + 1);
+        xs.push_back(o.left());
+        ys.push_back(o.bottom() + 1);
+        ys.push_back(o.top());
+    }
+    const auto sizes = [](std::vector<int>& v, int low, int high) {
+        for (int& n : v) n = std::clamp(n, low, high);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    sizes(widths, minimum.width(), wanted.width());
+    sizes(heights, minimum.height(), wanted.height());
+
+    QRect best;
+    int64_t bestCovered = 0, bestArea = 0, bestCorner = 0;
+    for (const int w : widths)
+        for (const int h : heights) {
+            // Each edge of a window placed against each line: its left or top
+            // on it, or its right or bottom just before it; then kept on the screen.
+            std::vector<int> left, top;
+            for (const int x : xs) { left.push_back(x); left.push_back(x - w); }
+            for (const int y : ys) { top.push_back(y); top.push_back(y - h); }
+            left.push_back(screen.right() + 1 - w);
+            top.push_back(screen.bottom() + 1 - h);
+            for (const int x0 : left)
+                for (const int y0 : top) {
+                    const QRect r(std::clamp(x0, screen.left(), screen.right() + 1 - w),
+                                  std::clamp(y0, screen.top(), screen.bottom() + 1 - h), w, h);
+                    int64_t covered = 0;
+                    for (const QRect& o : others) {
+                        const QRect c = r.intersected(o);
+                        if (!c.isEmpty()) covered += int64_t(c.width()) * c.height();
+                    }
+                    const int64_t area = int64_t(w) * h, corner = int64_t(r.left()) + r.top();
+                    const bool better = best.isNull() || covered < bestCovered ||
+                                        (covered == bestCovered && (area > bestArea || (area == bestArea && corner > bestCorner)));
+                    if (better) {
+                        best = r;
+                        bestCovered = covered;
+                        bestArea = area;
+                        bestCorner = corner;
+                    }
+                }
+        }
+    return best;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QObject>
+#include <QRect>
+#include <vector>
 
 class QMainWindow;
 class QWidget;
@@ -36,6 +38,12 @@ public:
     static void ShowWindow(QWidget* window);
     // Shows a dialog in the middle of its screen.
     static void ShowCentred(QWidget* window);
+    // A place on the screen for a window of the size wanted, or as small as
+    // its minimum, that covers as little of the given windows' places as can
+    // be: the least area covered, then the largest window, then the place
+    // nearest the bottom right. Tried at the screen's edges and along every
+    // edge of the others.
+    static QRect LeastCovering(const QRect& screen, QSize wanted, QSize minimum, const std::vector<QRect>& others);
     // A window follows its tick in the menu: shown when ticked, hidden when not.
     // fitsWidth: the main window's width follows the window too.
     void Follow(QWidget* window, void (TUiState::*changed)(bool), bool binds, bool fitsWidth);

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <set>
 
 #include "ui/cpu_state_form.h"
+#include "ui/debugger_form.h"
 #include "ui/pku_form.h"
 #include "ui/dump_form.h"
 #include "ui/setup_form.h"
@@ -521,6 +523,63 @@ TEST_F(UiTest, CompactArrangementTicksAllBindingsAndGoesToTheCorner)
     EXPECT_EQ(Main->frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(App->TerminalForm->pos(), QPoint(0, Main->frameGeometry().height()));
     EXPECT_TRUE(static_cast<QWidget*>(App->DumpForm)->isVisible());
+}
+
+namespace {
+int64_t Covered(const QRect& r, const std::vector<QRect>& others)
+{
+    int64_t a = 0;
+    for (const QRect& o : others) {
+        const QRect c = r.intersected(o);
+        if (!c.isEmpty()) a += int64_t(c.width()) * c.height();
+    }
+    return a;
+}
+}  // namespace
+
+// A window's place: in a free area at its size if one is big enough, else
+// smaller down to its minimum, else where it covers least of the others.
+TEST(LeastCovering, TakesAFreeAreaThenShrinksThenCoversLeast)
+{
+    const QRect screen(0, 0, 1000, 800);
+    struct TCase { const char* What; std::vector<QRect> Others; QRect Place; };
+    const TCase cases[] = {
+        {"room below", {QRect(0, 0, 1000, 400)}, QRect(400, 500, 600, 300)},
+        {"room for the minimum", {QRect(0, 0, 1000, 550)}, QRect(400, 550, 600, 250)},
+        {"no room", {QRect(0, 0, 500, 800), QRect(500, 0, 500, 700)}, QRect(600, 600, 400, 200)},
+        {"a gap between two", {QRect(0, 0, 300, 800), QRect(700, 0, 300, 800)}, QRect(300, 500, 400, 300)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(TWindowArrangement::LeastCovering(screen, QSize(600, 300), QSize(400, 200), c.Others), c.Place);
+    }
+    // Larger than the screen: kept on it.
+    EXPECT_EQ(TWindowArrangement::LeastCovering(screen, QSize(1200, 900), QSize(1100, 850), {}), screen);
+}
+
+// On a 1280 x 1024 screen the debugger no longer stands on the keyboard's
+// keypad and the processor state window's place under the panel.
+TEST_F(UiTest, TheDebuggerCoversLeastOfTheOtherWindowsPlaces)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    QWidget* d = App->DebuggerForm;
+    const QSize frame = d->frameGeometry().size() - d->size();
+    const QRect keys = App->KeyboardForm->frameGeometry(), state = App->CPUStateForm->frameGeometry();
+    const std::vector<QRect> others{Main->frameGeometry(), App->TerminalForm->frameGeometry(), P->frameGeometry(), keys, state};
+    const QRect place = TWindowArrangement::LeastCovering(screen, d->frameGeometry().size(), d->minimumSizeHint() + frame, others);
+    EXPECT_TRUE(screen.contains(place));
+    EXPECT_GE(place.width(), d->minimumSizeHint().width());
+    EXPECT_GE(place.height(), d->minimumSizeHint().height());
+    EXPECT_FALSE(place.intersects(keys));
+    // Under the panel it covered all of the state window's place.
+    const QRect under(std::min(P->x(), screen.right() + 1 - d->frameGeometry().width()), P->y() + P->height(),
+                      d->frameGeometry().width(), d->frameGeometry().height());
+    EXPECT_EQ(under.intersected(state), state);
+    EXPECT_LT(Covered(place, others), int64_t(state.width()) * state.height() / 2);
+    // Where the program put it on this screen: on it, at least its minimum.
+    const QRect shown = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(shown.contains(d->frameGeometry())) << d->frameGeometry().x() << "," << d->frameGeometry().y();
+    EXPECT_GE(d->width(), d->minimumSizeHint().width());
 }
 
 TEST_F(UiTest, ClosingAWindowRemovesItsTick)

@@ -151,6 +151,34 @@ TEST_F(RunLoopTest, TheAutoSpeedLoopSleepsUntilItsNextBatchIsDue)
     EXPECT_EQ(App->RunLoop->Pacing.Cycles, 2u * 1999);
 }
 
+// The paced loop wakes for every batch, but shows the windows at most once a
+// slice's time: a second of 4 ms batches is 250 wakes but at most 100
+// refreshes (83: each on the first batch 10 ms after the last one).
+TEST_F(RunLoopTest, TheAutoSpeedLoopRefreshesOncePerSliceNotPerBatch)
+{
+    struct TCase { int32_t Cycles; int MinRefreshes, MaxRefreshes; };
+    // 2000: a batch of 1999 cycles every 3.998 ms; 10: one of 9 every 18 us, many
+    // to a millisecond's sleep; 20000: one every 40 ms, each shown.
+    for (const TCase c : {TCase{2000, 83, 84}, TCase{10, 90, 100}, TCase{20000, 25, 26}}) {
+        SCOPED_TRACE(c.Cycles);
+        M->Run.AutoSpeed = true;
+        M->Run.CyclesPerUpdate = c.Cycles;
+        M->Run.CycleCount = 0;
+        Fake.Step = 1000;                         // 1 us a reading
+        Refreshes = 0;
+        const int64_t end = Fake.Now + 1000 * Ms;
+        while (Fake.Now < end) {
+            App->RunLoop->AppIdle();
+            Fake.Now += App->RunLoop->IdleTimer->interval() * Ms;   // the sleep the idle timer was set to
+        }
+        EXPECT_NEAR(double(M->Run.CycleCount), 500000.0, 500000.0 * 0.02);
+        EXPECT_GE(Refreshes, c.MinRefreshes);
+        EXPECT_LE(Refreshes, c.MaxRefreshes);
+        M->Run.AutoSpeed = false;                 // the next case paces from its own start
+        App->RunLoop->AppIdle();
+    }
+}
+
 // The one-second tick hands the timer the length of a bus cycle over the
 // time that really passed, however late the Qt timer fired.
 TEST_F(RunLoopTest, TheSecondTickMeasuresTheSecondOnTheClock)
