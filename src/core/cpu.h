@@ -41,18 +41,18 @@ public:
     void Reset();
     // Bits 5, 3 and 1 of F are no storage: they read 0, 0 and 1 (the flag
     // bytes Flag5, Flag3, Flag1 keep those values from construction and unpack).
-    void PackFlags()
+    [[gnu::always_inline]] void PackFlags()
     {
         F = uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY);
     }
-    void UnpackFlags()
+    [[gnu::always_inline]] void UnpackFlags()
     {
         F = uint8_t((F & 0xD5) | 0x02);   // bits 5 and 3 read 0, bit 1 reads 1
         FlagS = F >> 7; FlagZ = (F >> 6) & 1; Flag5 = 0; FlagAC = (F >> 4) & 1;
         Flag3 = 0; FlagP = (F >> 2) & 1; Flag1 = 1; FlagCY = F & 1;
     }
     uint8_t* OperandRef(uint8_t code) const { return Refs[code]; }
-    uint16_t CycleAddress(uint8_t code) const
+    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const
     {
         switch (code) {
         case code::AtPC: return PC;
@@ -65,7 +65,7 @@ public:
         default: return 0;
         }
     }
-    bool TestCondition(uint8_t code) const
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const
     {
         switch (code) {
         case code::Zero: return FlagZ == 1;
@@ -107,7 +107,7 @@ private:
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
-    void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(~std::popcount(d) & 1); }
+    [[gnu::always_inline]] void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(!__builtin_parity(d)); }
     void ReportNoInstruction();
     void ReportUnknownStep();
 

@@ -218,7 +218,7 @@ private:
 #undef ZORVAN_LABEL
         uint64_t n = done;
         const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
-        const auto next = [&] {
+        const auto next = [&]() __attribute__((always_inline)) {
             const uint16_t pc = CPU.PC;
             return kWhole[Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc]];
         };
