@@ -106,6 +106,14 @@ public:
     // Nothing else sees the cycles inside a quiet instruction then, so an
     // instruction that moves no I/O byte runs whole, and its cycles leave the
     // state that its last bus cycle leaves.
+    // What stop() may read: the registers A to L, F, SP and PC, Z, W, CR,
+    // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
+    // record, StepType/StepDst/StepSrc, DataBuf, TmpCarry, the flag bytes,
+    // CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+    // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
+    // is brought up to date before any other bus cycle and before the call
+    // returns, so that whoever looks after the call sees the same machine as
+    // after the same cycles run one by one. Keep stop() small and inline.
     template <class TStop>
     uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
     {
@@ -218,14 +226,31 @@ private:
 #undef ZORVAN_LABEL
         uint64_t n = done;
         const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
+        // A run of whole instructions writes its bookkeeping once, when it ends:
+        // what the last instruction left (end), the cycles and instructions it counted.
+        TWholeEnd end = nullptr;
+        TLastCycle last;
+        uint64_t chainStart = n, chainInstructions = 0;
+        const auto flush = [&]() __attribute__((always_inline)) {
+            if (!end) return;
+            end(*this, last);
+            end = nullptr;
+            WholeCount(n - chainStart, chainInstructions);
+        };
         const auto next = [&]() __attribute__((always_inline)) {
             const uint16_t pc = CPU.PC;
             return kWhole[Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc]];
         };
         for (;;) {
-            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) goto *next();
+            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) {
+                CPU.HALT = 0;                       // as the first cycle of the instruction leaves it
+                chainStart = n;
+                chainInstructions = 0;
+                goto *next();
+            }
             {
                 cycle:
+                flush();
                 const bool io = QuietCycle();
                 ++n;
                 if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) { done = n; return true; }
@@ -235,8 +260,9 @@ private:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
-                n += WholeInstruction<0x##h##l, Overlay>(*this);                 \
-                if (stop()) { done = n; return true; }                           \
+                n += WholeInstruction<0x##h##l, Overlay>(*this, last, end);      \
+                ++chainInstructions;                                             \
+                if (stop()) { flush(); done = n; return true; }                  \
                 if (n <= wholeLimit) goto *next();                               \
                 continue;                                                        \
             }                                                                    \
@@ -284,34 +310,35 @@ private:
         }
         Memory.Ram[a] = v;
     }
-    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m)
+    // Writes what a whole instruction's last cycle leaves, given what it read or wrote.
+    using TWholeEnd = void (*)(CMachine&, const TLastCycle&);
+    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m, TLastCycle& last, TWholeEnd& end)
     {
         CCPU& c = m.CPU;
-        TLastCycle last;
         m.WholeRead<Overlay>(c.PC, last);
         c.DataBuf = Op; c.CR = Op; ++c.PC;
-        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last);
+        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last, end);
     }
     // Step Idx of opcode Op; the cycles so far, and the last step and the last
     // step with a bus cycle (-1: the fetch).
     template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle>
-    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last)
+    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last, TWholeEnd& end)
     {
         constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
         if constexpr (Idx >= 6 || s.Type == step::End) {
-            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(last);
+            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(end);
         } else {
             CCPU& c = CPU;
             if constexpr (s.Internal == 1) {
                 if constexpr (s.Type == step::Condition) {
-                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(last);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else if constexpr (s.Type == step::Restart) {
                     c.PC = s.Dst;
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else {
                     c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 }
             } else {
                 if constexpr (IsAddressCode(s.Src)) {
@@ -324,25 +351,31 @@ private:
                     last = TLastCycle{};
                     c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
                 }
-                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last);
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last, end);
             }
         }
     }
     template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle>
-    [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
+    [[gnu::always_inline]] static uint64_t WholeEnd(TWholeEnd& end)
+    {
+        end = &WholeEndState<Op, Overlay, LastStep, LastCycle>;
+        return Cycles;
+    }
+    template <uint8_t Op, bool Overlay, int LastStep, int LastCycle>
+    static void WholeEndState(CMachine& m, const TLastCycle& last)
     {
         constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
         constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
         constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
         constexpr bool read = IsAddressCode(lc.Src), write = IsAddressCode(lc.Dst);
-        CCPU& c = CPU;
+        CCPU& c = m.CPU;
+        BusRecord& Bus = m.Bus;
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
         c.StepIndex = -1;
         c.CycleDone = 1;
         c.HALT = 0;
         c.M1 = LastCycle < 0;
         c.STACK = lc.Type == step::Push || lc.Type == step::Pop;
-        ++c.Instructions;
         // DstRef and SrcRef are left alone: at an instruction boundary they are
         // dead (only DoStep reads them, and every path sets them before it).
         constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
@@ -353,9 +386,14 @@ private:
         const bool served = Overlay && last.Served;
         Bus.ReqDir = Bus.Dir = served ? bus::None : dir;
         Bus.ReqSpace = Bus.Space = served ? bus::None : space;
-        Run.CycleCount += Cycles;
-        if (Terminal.BusyCount > 0) Terminal.BusyCount = Terminal.BusyCount > Cycles ? Terminal.BusyCount - Cycles : 0;
-        return Cycles;
+    }
+    // The counters after whole instructions: the cycles and the instructions they ran.
+    void WholeCount(uint64_t cycles, uint64_t instructions)
+    {
+        Run.CycleCount = int32_t(uint32_t(Run.CycleCount) + uint32_t(cycles));
+        CPU.Instructions += instructions;
+        if (Terminal.BusyCount > 0)
+            Terminal.BusyCount = uint64_t(Terminal.BusyCount) > cycles ? Terminal.BusyCount - int32_t(cycles) : 0;
     }
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
