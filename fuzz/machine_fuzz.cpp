@@ -52,9 +52,9 @@ void CompareSeenByStop()
     const CCPU& f = Fast->CPU;
     const CCPU& g = Full->CPU;
     const uint8_t fast[] = {f.A, f.F, f.B, f.C, f.D, f.E, f.H, f.L, uint8_t(f.PC), uint8_t(f.PC >> 8),
-                            uint8_t(f.SP), uint8_t(f.SP >> 8), f.Z, f.W, f.CR, uint8_t(f.StepIndex), f.HALT, f.IFF};
+                            uint8_t(f.SP), uint8_t(f.SP >> 8), f.Z, f.W, uint8_t(f.StepIndex), f.HALT, f.IFF};
     const uint8_t full[] = {g.A, g.F, g.B, g.C, g.D, g.E, g.H, g.L, uint8_t(g.PC), uint8_t(g.PC >> 8),
-                            uint8_t(g.SP), uint8_t(g.SP >> 8), g.Z, g.W, g.CR, uint8_t(g.StepIndex), g.HALT, g.IFF};
+                            uint8_t(g.SP), uint8_t(g.SP >> 8), g.Z, g.W, uint8_t(g.StepIndex), g.HALT, g.IFF};
     FUZZ_CHECK(std::memcmp(fast, full, sizeof fast) == 0, "stop check: the machines part at PC %04X / %04X",
                f.PC, g.PC);
     const uint16_t a = Full->Bus.Address;

@@ -106,9 +106,9 @@ public:
     // Nothing else sees the cycles inside a quiet instruction then, so an
     // instruction that moves no I/O byte runs whole, and its cycles leave the
     // state that its last bus cycle leaves.
-    // What stop() may read: the registers A to L, F, SP and PC, Z, W, CR,
+    // What stop() may read: the registers A to L, F, SP and PC, Z, W,
     // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
-    // record, StepType/StepDst/StepSrc, DataBuf, TmpCarry, the flag bytes,
+    // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
     // CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
     // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
     // is brought up to date before any other bus cycle and before the call
@@ -235,6 +235,7 @@ private:
             if (!end) return;
             end(*this, last);
             end = nullptr;
+            CPU.UnpackRun(last.Flags);
             WholeCount(n - chainStart, chainInstructions);
         };
         const auto next = [&]() __attribute__((always_inline)) {
@@ -246,6 +247,7 @@ private:
                 CPU.HALT = 0;                       // as the first cycle of the instruction leaves it
                 chainStart = n;
                 chainInstructions = 0;
+                last.Flags = CPU.PackedFlagBytes();
                 goto *next();
             }
             {
@@ -287,6 +289,8 @@ private:
         uint16_t Address = 0xFFFF;
         uint8_t Data = 0xFF;
         bool Served = false;        // by the ROM and shadow memory
+        uint8_t Buf = 0;            // DataBuf
+        uint8_t Flags = 0;          // the flags, packed (see CCPU::ExecInRun)
     };
     template <bool Overlay> [[gnu::always_inline]] uint8_t WholeRead(uint16_t a, TLastCycle& last)
     {
@@ -311,12 +315,12 @@ private:
         Memory.Ram[a] = v;
     }
     // Writes what a whole instruction's last cycle leaves, given what it read or wrote.
-    using TWholeEnd = void (*)(CMachine&, const TLastCycle&);
+    using TWholeEnd = void (*)(CMachine&, TLastCycle);
     template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m, TLastCycle& last, TWholeEnd& end)
     {
         CCPU& c = m.CPU;
-        m.WholeRead<Overlay>(c.PC, last);
-        c.DataBuf = Op; c.CR = Op; ++c.PC;
+        last.Buf = m.WholeRead<Overlay>(c.PC, last);
+        ++c.PC;
         return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last, end);
     }
     // Step Idx of opcode Op; the cycles so far, and the last step and the last
@@ -331,25 +335,25 @@ private:
             CCPU& c = CPU;
             if constexpr (s.Internal == 1) {
                 if constexpr (s.Type == step::Condition) {
-                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
+                    if (!CCPU::TestConditionInRun(s.Dst, last.Flags)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
                     return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else if constexpr (s.Type == step::Restart) {
                     c.PC = s.Dst;
                     return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else {
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), last.Flags, Bus);
                     return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 }
             } else {
                 if constexpr (IsAddressCode(s.Src)) {
-                    c.DataBuf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.DataBuf, Bus);
+                    last.Buf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), last.Buf, last.Flags, Bus);
                 } else if constexpr (IsAddressCode(s.Dst)) {
-                    c.Exec<s.Type>(c.DataBuf, c.Operand<s.Src>(Bus), Bus);
-                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), c.DataBuf, last);   // a push writes at the new SP
+                    c.ExecInRun<s.Type>(last.Buf, c.Operand<s.Src>(Bus), last.Flags, Bus);
+                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), last.Buf, last);   // a push writes at the new SP
                 } else {
-                    last = TLastCycle{};
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                    last.Address = 0xFFFF; last.Data = 0xFF; last.Served = false;
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), last.Flags, Bus);
                 }
                 return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last, end);
             }
@@ -362,7 +366,7 @@ private:
         return Cycles;
     }
     template <uint8_t Op, bool Overlay, int LastStep, int LastCycle>
-    static void WholeEndState(CMachine& m, const TLastCycle& last)
+    static void WholeEndState(CMachine& m, const TLastCycle last)
     {
         constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, 0};
         constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
@@ -371,6 +375,7 @@ private:
         CCPU& c = m.CPU;
         BusRecord& Bus = m.Bus;
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
+        c.CR = Op; c.DataBuf = last.Buf;
         c.StepIndex = -1;
         c.CycleDone = 1;
         c.HALT = 0;
