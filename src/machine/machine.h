@@ -207,8 +207,8 @@ private:
     {
         // Threaded dispatch: every opcode's whole instruction is inline at its
         // own label and jumps straight to the next one's, so the stop condition
-        // sees the state the instruction just left and each jump is predicted
-        // on its own. An opcode that cannot run whole, a start inside an
+        // sees what the instruction just left (as far as its contract goes) and
+        // each jump is predicted on its own. An opcode that cannot run whole, a start inside an
         // instruction, or fewer cycles left than an instruction may take go
         // through the bus cycle.
 #define ZORVAN_LABEL(h, l) &&whole_##h##l,
@@ -283,7 +283,8 @@ private:
     }
 
     // A whole instruction in the quiet state. The bus cycles inside it stay in
-    // locals; what the last one leaves on the bus and in the processor is written once.
+    // locals; what the last one leaves on the bus and in the processor is written
+    // once, when the run of whole instructions ends.
     static constexpr uint64_t MaxInstructionCycles = 5;
     struct TLastCycle {
         uint16_t Address = 0xFFFF;
