@@ -1,9 +1,9 @@
 // The whole machine from a random memory image and ROM, with line events
-// between runs. One machine runs its own loop (RunWhile and RunBusCycles,
-// quiet fast path and all); the other runs every cycle through all nine
-// stages. They must agree wherever the fast loop has to leave its state in
-// the machine: at each stop check and I/O cycle, after each line event and
-// at the end of each batch.
+// between runs. One machine runs its own loop (RunWhile, RunToBoundaries and
+// RunBusCycles, quiet fast path and all); the other runs every cycle through
+// all nine stages. They must agree wherever the fast loop has to leave its
+// state in the machine: at each stop check and I/O cycle (at a boundary stop,
+// in what that stop may read), after each line event and at the end of each batch.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -44,6 +44,23 @@ void Compare(const char* where, bool wholeMemory)
                (long long)target);
     FUZZ_CHECK(Fast->Panel.Message.Text() == Full->Panel.Message.Text(), "%s: messages differ at cycle %lld", where,
                (long long)target);
+}
+
+// What a stop of RunToBoundaries may read, with the full machine at the same boundary.
+void CompareSeenByStop()
+{
+    const CCPU& f = Fast->CPU;
+    const CCPU& g = Full->CPU;
+    const uint8_t fast[] = {f.A, f.F, f.B, f.C, f.D, f.E, f.H, f.L, uint8_t(f.PC), uint8_t(f.PC >> 8),
+                            uint8_t(f.SP), uint8_t(f.SP >> 8), f.Z, f.W, uint8_t(f.StepIndex), f.HALT, f.IFF};
+    const uint8_t full[] = {g.A, g.F, g.B, g.C, g.D, g.E, g.H, g.L, uint8_t(g.PC), uint8_t(g.PC >> 8),
+                            uint8_t(g.SP), uint8_t(g.SP >> 8), g.Z, g.W, uint8_t(g.StepIndex), g.HALT, g.IFF};
+    FUZZ_CHECK(std::memcmp(fast, full, sizeof fast) == 0, "stop check: the machines part at PC %04X / %04X",
+               f.PC, g.PC);
+    const uint16_t a = Full->Bus.Address;
+    FUZZ_CHECK(Fast->Memory.Ram[a] == Full->Memory.Ram[a], "stop check: memory at %04X differs", a);
+    if (a < CShadowMemory::End)
+        FUZZ_CHECK(Fast->ShadowMemory.Cells[a] == Full->ShadowMemory.Cells[a], "stop check: shadow memory at %04X differs", a);
 }
 
 uint32_t Next(uint32_t& x)
@@ -129,6 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& e : events) {
         if (e.How & 1) {
             Fast->RunBusCycles(e.Cycles);
+        } else if (e.How & 2) {
+            // To instruction boundaries: the stop sees what its contract names.
+            int asked = 0;
+            Fast->RunToBoundaries(e.Cycles, [&] {
+                int cycles = 0;
+                do Full->BusCycle();
+                while (!(Full->CPU.StepIndex == -1 || Full->CPU.HALT) && ++cycles <= e.Cycles);
+                FUZZ_CHECK(cycles <= e.Cycles, "stop check: asked where the full machine finds no boundary");
+                CompareSeenByStop();
+                return ++asked == (e.How >> 2) + 1;
+            });
         } else {
             Fast->RunWhile(e.Cycles, [] {
                 const bool io = Fast->Bus.Space == bus::IO;

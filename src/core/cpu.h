@@ -41,18 +41,18 @@ public:
     void Reset();
     // Bits 5, 3 and 1 of F are no storage: they read 0, 0 and 1 (the flag
     // bytes Flag5, Flag3, Flag1 keep those values from construction and unpack).
-    void PackFlags()
+    [[gnu::always_inline]] void PackFlags()
     {
         F = uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY);
     }
-    void UnpackFlags()
+    [[gnu::always_inline]] void UnpackFlags()
     {
         F = uint8_t((F & 0xD5) | 0x02);   // bits 5 and 3 read 0, bit 1 reads 1
         FlagS = F >> 7; FlagZ = (F >> 6) & 1; Flag5 = 0; FlagAC = (F >> 4) & 1;
         Flag3 = 0; FlagP = (F >> 2) & 1; Flag1 = 1; FlagCY = F & 1;
     }
     uint8_t* OperandRef(uint8_t code) const { return Refs[code]; }
-    uint16_t CycleAddress(uint8_t code) const
+    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const
     {
         switch (code) {
         case code::AtPC: return PC;
@@ -65,7 +65,7 @@ public:
         default: return 0;
         }
     }
-    bool TestCondition(uint8_t code) const
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const
     {
         switch (code) {
         case code::Zero: return FlagZ == 1;
@@ -107,12 +107,36 @@ private:
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
-    void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(~std::popcount(d) & 1); }
+    [[gnu::always_inline]] void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(!__builtin_parity(d)); }
     void ReportNoInstruction();
     void ReportUnknownStep();
 
     // What a micro-step of type T does to d and s.
     template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
+    // The same inside a run of whole instructions, with the flags held packed
+    // in fl (as PackFlags lays them out, from the flag bytes): F is written as
+    // Exec writes it, the flag bytes are left for UnpackRun.
+    template <uint8_t T> [[gnu::always_inline]] inline void ExecInRun(uint8_t& d, uint8_t s, uint8_t& fl, BusRecord& Bus);
+    [[gnu::always_inline]] static bool TestConditionInRun(uint8_t code, uint8_t fl)
+    {
+        switch (code) {
+        case code::Zero: return fl & 0x40;
+        case code::NZ: return !(fl & 0x40);
+        case code::Carry: return fl & 1;
+        case code::NC: return !(fl & 1);
+        case code::PO: return !(fl & 4);
+        case code::PE: return fl & 4;
+        case code::Minus: return fl & 0x80;
+        case code::Plus: return !(fl & 0x80);
+        default: return false;
+        }
+    }
+    uint8_t PackedFlagBytes() const { return uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY); }
+    // The flag bytes from the packed flags at the end of a run.
+    void UnpackRun(uint8_t fl)
+    {
+        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
+    }
     // The byte an operand code stands for, resolved at compile time.
     template <uint8_t Code> [[gnu::always_inline]] inline uint8_t& Operand(BusRecord& Bus);
 
@@ -234,6 +258,74 @@ inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
         d = uint8_t(r); FlagCY = TmpCarry; PackFlags();
     } else if constexpr (T == NoInstruction) ReportNoInstruction();
     else ReportUnknownStep();
+}
+
+// Sign, zero and parity of a byte, in their places in F.
+inline constexpr std::array<uint8_t, 256> SignZeroParity = [] {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+        int even = 1;
+        for (int b = 0; b < 8; ++b) even ^= (v >> b) & 1;
+        t[v] = uint8_t((v & 0x80) | (v == 0) << 6 | even << 2);
+    }
+    return t;
+}();
+
+template <uint8_t T>
+inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord& Bus)
+{
+    using namespace step;
+    const auto zsp = [](uint8_t v) __attribute__((always_inline)) { return SignZeroParity[v]; };
+    const uint8_t cy0 = fl & 1;
+    if constexpr (T == Inr) { ++d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) == 0) << 4 | 2); F = fl; }
+    else if constexpr (T == Dcr) { --d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) != 0x0F) << 4 | 2); F = fl; }
+    else if constexpr (T == Add) {
+        const unsigned r = d + s;
+        const bool ac = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
+        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | (r >= 0x100)); F = fl;
+    } else if constexpr (T == Adc) {
+        const unsigned r = d + s + cy0;
+        const bool ac = ((d & 0x0F) + (s & 0x0F) + cy0) >= 0x10;
+        TmpCarry = r >= 0x100;
+        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
+    } else if constexpr (T == Sub) {
+        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
+        d = uint8_t(d - s); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
+    } else if constexpr (T == Sbb) {
+        const bool ac = int(d & 0x0F) - int(s & 0x0F) - cy0 >= 0;
+        TmpCarry = unsigned(s) + cy0 > d;
+        d = uint8_t(d - s - cy0); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
+    } else if constexpr (T == Ana) {
+        const bool ac = ((d | s) >> 3) & 1;
+        d &= s; fl = uint8_t(zsp(d) | ac << 4 | 2); F = fl;
+    } else if constexpr (T == Ora) { d |= s; fl = uint8_t(zsp(d) | 2); F = fl; }
+    else if constexpr (T == Xra) { d ^= s; fl = uint8_t(zsp(d) | 2); F = fl; }
+    else if constexpr (T == Cmp) {
+        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
+        fl = uint8_t(zsp(uint8_t(d - s)) | ac << 4 | 2 | cy); F = fl;
+    } else if constexpr (T == Pop) {
+        d = s; ++SP; STACK = 1;
+        F = uint8_t((F & 0xD5) | 0x02); fl = F;
+    } else if constexpr (T == Rlc) { const uint8_t c = d >> 7; d = uint8_t(d << 1 | c); fl = uint8_t((fl & ~1) | c); F = fl; }
+    else if constexpr (T == Rrc) { const uint8_t c = d & 1; d = uint8_t(d >> 1 | c << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
+    else if constexpr (T == Ral) { TmpCarry = cy0; const uint8_t c = d >> 7; d = uint8_t(d << 1 | cy0); fl = uint8_t((fl & ~1) | c); F = fl; }
+    else if constexpr (T == Rar) { TmpCarry = cy0; const uint8_t c = d & 1; d = uint8_t(d >> 1 | cy0 << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
+    else if constexpr (T == Daa) {
+        uint8_t fix = 0;
+        bool cy = cy0;
+        const uint8_t lo = d & 0x0F, hi = d >> 4;
+        if ((fl & 0x10) || lo > 9) fix = 0x06;
+        if (cy || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; cy = 1; }
+        const bool ac = (lo + (fix & 0x0F)) >= 0x10;
+        d = uint8_t(d + fix); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
+    } else if constexpr (T == Stc) { fl |= 1; F = fl; }
+    else if constexpr (T == Cmc) { fl ^= 1; F = fl; }
+    else if constexpr (T == DadLow) { fl = uint8_t((fl & ~1) | (d + s >= 0x100)); d = uint8_t(d + s); }   // F at DadHigh
+    else if constexpr (T == DadHigh) {
+        const unsigned r = d + s + cy0;
+        TmpCarry = r >= 0x100;
+        d = uint8_t(r); fl = uint8_t((fl & ~1) | TmpCarry); F = fl;
+    } else Exec<T>(d, s, Bus);
 }
 
 #define ZORVAN_STEP_TYPES(X) \

@@ -109,6 +109,14 @@ public:
     // Nothing else sees the cycles inside a quiet instruction then, so an
     // instruction that moves no I/O byte runs whole, and its cycles leave the
     // state that its last bus cycle leaves.
+    // What stop() may read: the registers A to L, F, SP and PC, Z, W,
+    // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
+    // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
+    // CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+    // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
+    // is brought up to date before any other bus cycle and before the call
+    // returns, so that whoever looks after the call sees the same machine as
+    // after the same cycles run one by one. Keep stop() small and inline.
     template <class TStop>
     uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
     {
@@ -202,8 +210,8 @@ private:
     {
         // Threaded dispatch: every opcode's whole instruction is inline at its
         // own label and jumps straight to the next one's, so the stop condition
-        // sees the state the instruction just left and each jump is predicted
-        // on its own. An opcode that cannot run whole, a start inside an
+        // sees what the instruction just left (as far as its contract goes) and
+        // each jump is predicted on its own. An opcode that cannot run whole, a start inside an
         // instruction, or fewer cycles left than an instruction may take go
         // through the bus cycle.
 #define ZORVAN_LABEL(h, l) &&whole_##h##l,
@@ -221,14 +229,33 @@ private:
 #undef ZORVAN_LABEL
         uint64_t n = done;
         const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
-        const auto next = [&] {
+        // A run of whole instructions writes its bookkeeping once, when it ends:
+        // what the last instruction left (end), the cycles and instructions it counted.
+        TWholeEnd end = nullptr;
+        TLastCycle last;
+        uint64_t chainStart = n, chainInstructions = 0;
+        const auto flush = [&]() __attribute__((always_inline)) {
+            if (!end) return;
+            end(*this, last);
+            end = nullptr;
+            CPU.UnpackRun(last.Flags);
+            WholeCount(n - chainStart, chainInstructions);
+        };
+        const auto next = [&]() __attribute__((always_inline)) {
             const uint16_t pc = CPU.PC;
             return kWhole[Overlay && pc < CShadowMemory::End ? ShadowMemory.Cells[pc] : Memory.Ram[pc]];
         };
         for (;;) {
-            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) goto *next();
+            if (CPU.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) {
+                CPU.HALT = 0;                       // as the first cycle of the instruction leaves it
+                chainStart = n;
+                chainInstructions = 0;
+                last.Flags = CPU.PackedFlagBytes();
+                goto *next();
+            }
             {
                 cycle:
+                flush();
                 const bool io = QuietCycle();
                 ++n;
                 if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) { done = n; return true; }
@@ -238,8 +265,9 @@ private:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
-                n += WholeInstruction<0x##h##l, Overlay>(*this);                 \
-                if (stop()) { done = n; return true; }                           \
+                n += WholeInstruction<0x##h##l, Overlay>(*this, last, end);      \
+                ++chainInstructions;                                             \
+                if (stop()) { flush(); done = n; return true; }                  \
                 if (n <= wholeLimit) goto *next();                               \
                 continue;                                                        \
             }                                                                    \
@@ -258,12 +286,15 @@ private:
     }
 
     // A whole instruction in the quiet state. The bus cycles inside it stay in
-    // locals; what the last one leaves on the bus and in the processor is written once.
+    // locals; what the last one leaves on the bus and in the processor is written
+    // once, when the run of whole instructions ends.
     static constexpr uint64_t MaxInstructionCycles = 5;
     struct TLastCycle {
         uint16_t Address = 0xFFFF;
         uint8_t Data = 0xFF;
         bool Served = false;        // by the ROM and shadow memory
+        uint8_t Buf = 0;            // DataBuf
+        uint8_t Flags = 0;          // the flags, packed (see CCPU::ExecInRun)
     };
     template <bool Overlay> [[gnu::always_inline]] uint8_t WholeRead(uint16_t a, TLastCycle& last)
     {
@@ -287,65 +318,73 @@ private:
         }
         Memory.Ram[a] = v;
     }
-    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m)
+    // Writes what a whole instruction's last cycle leaves, given what it read or wrote.
+    using TWholeEnd = void (*)(CMachine&, TLastCycle);
+    template <uint8_t Op, bool Overlay> [[gnu::always_inline]] static uint64_t WholeInstruction(CMachine& m, TLastCycle& last, TWholeEnd& end)
     {
         CCPU& c = m.CPU;
-        TLastCycle last;
-        m.WholeRead<Overlay>(c.PC, last);
-        c.DataBuf = Op; c.CR = Op; ++c.PC;
-        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last);
+        last.Buf = m.WholeRead<Overlay>(c.PC, last);
+        ++c.PC;
+        return m.WholeSteps<Op, 0, Overlay, 1, -1, -1>(last, end);
     }
     // Step Idx of opcode Op; the cycles so far, and the last step and the last
     // step with a bus cycle (-1: the fetch).
     template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle>
-    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last)
+    [[gnu::always_inline]] uint64_t WholeSteps(TLastCycle& last, TWholeEnd& end)
     {
         constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
         if constexpr (Idx >= 6 || s.Type == step::End) {
-            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(last);
+            return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(end);
         } else {
             CCPU& c = CPU;
             if constexpr (s.Cycle == TBusCycle::Internal) {
                 if constexpr (s.Type == step::Condition) {
-                    if (!c.TestCondition(s.Dst)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(last);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    if (!CCPU::TestConditionInRun(s.Dst, last.Flags)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else if constexpr (s.Type == step::Restart) {
                     c.PC = s.Dst;
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 } else {
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last);
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), last.Flags, Bus);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(last, end);
                 }
             } else {
                 if constexpr (s.Cycle == TBusCycle::MemoryRead) {
-                    c.DataBuf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.DataBuf, Bus);
+                    last.Buf = WholeRead<Overlay>(c.CycleAddress(s.Src), last);
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), last.Buf, last.Flags, Bus);
                 } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
-                    c.Exec<s.Type>(c.DataBuf, c.Operand<s.Src>(Bus), Bus);
-                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), c.DataBuf, last);   // a push writes at the new SP
+                    c.ExecInRun<s.Type>(last.Buf, c.Operand<s.Src>(Bus), last.Flags, Bus);
+                    WholeWrite<Overlay>(c.CycleAddress(s.Dst), last.Buf, last);   // a push writes at the new SP
                 } else {
-                    last = TLastCycle{};
-                    c.Exec<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), Bus);
+                    last.Address = 0xFFFF; last.Data = 0xFF; last.Served = false;
+                    c.ExecInRun<s.Type>(c.Operand<s.Dst>(Bus), c.Operand<s.Src>(Bus), last.Flags, Bus);
                 }
-                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last);
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(last, end);
             }
         }
     }
     template <uint8_t Op, bool Overlay, int Cycles, int LastStep, int LastCycle>
-    [[gnu::always_inline]] uint64_t WholeEnd(const TLastCycle& last)
+    [[gnu::always_inline]] static uint64_t WholeEnd(TWholeEnd& end)
+    {
+        end = &WholeEndState<Op, Overlay, LastStep, LastCycle>;
+        return Cycles;
+    }
+    template <uint8_t Op, bool Overlay, int LastStep, int LastCycle>
+    static void WholeEndState(CMachine& m, const TLastCycle last)
     {
         constexpr MicroStep fetch{step::Fetch, code::CR, code::AtPC, TBusCycle::MemoryRead};
         constexpr MicroStep ls = LastStep < 0 ? fetch : Microprogram[Op][LastStep < 0 ? 0 : LastStep];
         constexpr MicroStep lc = LastCycle < 0 ? fetch : Microprogram[Op][LastCycle < 0 ? 0 : LastCycle];
         constexpr bool read = lc.Cycle == TBusCycle::MemoryRead, write = lc.Cycle == TBusCycle::MemoryWrite;
-        CCPU& c = CPU;
+        CCPU& c = m.CPU;
+        BusRecord& Bus = m.Bus;
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
+        c.CR = Op; c.DataBuf = last.Buf;
         c.StepIndex = -1;
         c.CycleDone = 1;
         c.HALT = 0;
         c.M1 = LastCycle < 0;
         c.STACK = lc.Type == step::Push || lc.Type == step::Pop;
-        ++c.Instructions;
         // DstRef and SrcRef are left alone: at an instruction boundary they are
         // dead (only DoStep reads them, and every path sets them before it).
         constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
@@ -356,9 +395,14 @@ private:
         const bool served = Overlay && last.Served;
         Bus.ReqDir = Bus.Dir = served ? bus::None : dir;
         Bus.ReqSpace = Bus.Space = served ? bus::None : space;
-        Run.CycleCount += Cycles;
-        if (Terminal.BusyCount > 0) Terminal.BusyCount = Terminal.BusyCount > Cycles ? Terminal.BusyCount - Cycles : 0;
-        return Cycles;
+    }
+    // The counters after whole instructions: the cycles and the instructions they ran.
+    void WholeCount(uint64_t cycles, uint64_t instructions)
+    {
+        Run.CycleCount = int32_t(uint32_t(Run.CycleCount) + uint32_t(cycles));
+        CPU.Instructions += instructions;
+        if (Terminal.BusyCount > 0)
+            Terminal.BusyCount = uint64_t(Terminal.BusyCount) > cycles ? Terminal.BusyCount - int32_t(cycles) : 0;
     }
     using TCycleFn = void (*)(CMachine&);
     template <size_t... I> static constexpr std::array<TCycleFn, sizeof...(I)> MakeStepCycles(std::index_sequence<I...>)
