@@ -61,7 +61,7 @@ public:
         CPU.BeginCycle(Bus);
         DeviceStages<false>();
         CPU.EndCycle(Bus);
-        ++Run.CycleCount;
+        Run.CountCycles(1);
         if (Terminal.BusyCount > 0) --Terminal.BusyCount;
         if (Panel.RefreshRequested) PanelRefresh();
     }
@@ -191,7 +191,7 @@ private:
             CPU.EndCycle(Bus);
             break;
         }
-        ++Run.CycleCount;
+        Run.CountCycles(1);
         if (Terminal.BusyCount > 0) --Terminal.BusyCount;
         return Bus.Space == bus::IO;
     }
@@ -399,7 +399,7 @@ private:
     // The counters after whole instructions: the cycles and the instructions they ran.
     void WholeCount(uint64_t cycles, uint64_t instructions)
     {
-        Run.CycleCount = int32_t(uint32_t(Run.CycleCount) + uint32_t(cycles));
+        Run.CountCycles(uint32_t(cycles));
         CPU.Instructions += instructions;
         if (Terminal.BusyCount > 0)
             Terminal.BusyCount = uint64_t(Terminal.BusyCount) > cycles ? Terminal.BusyCount - int32_t(cycles) : 0;

@@ -16,6 +16,10 @@ struct CRunControl {
     static constexpr int32_t MinCyclesPerUpdate = 10;
     static constexpr int32_t MaxCyclesPerUpdate = 20000;
 
+    // Counts bus cycles toward the second. A run without the one-second tick
+    // (the runner) may pass 2^31 cycles: the count wraps rather than overflow.
+    void CountCycles(uint32_t n) { CycleCount = int32_t(uint32_t(CycleCount) + n); }
+
     // Bus cycles one call of the loop runs.
     int32_t CyclesPerCall(bool slowSpeed) const
     {

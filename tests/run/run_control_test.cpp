@@ -78,6 +78,19 @@ TEST_F(RunControlTest, ThreeSingleStepsAreThreeBusCycles)
     }
 }
 
+// The runner never has the one-second tick: a long run passes 2^31 bus
+// cycles, and the count must wrap, not overflow (the sanitizer build traps it).
+TEST_F(RunControlTest, TheCycleCountWrapsPastTwoToTheThirtyOne)
+{
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        run.CycleCount = INT32_MAX - 5;
+        const uint64_t n = whole ? m.RunToBoundaries(20, [] { return false; }) : m.RunWhile(20, [] { return false; });
+        ASSERT_EQ(n, 20u);
+        EXPECT_EQ(run.CycleCount, int32_t(uint32_t(INT32_MAX - 5) + 20u));
+    }
+}
+
 TEST_F(RunControlTest, StoppedRunsNothingButStillRefreshes)
 {
     run.Running = false;
