@@ -41,10 +41,11 @@ public:
     void Reset();
     // Bits 5, 3 and 1 of F are no storage: they read 0, 0 and 1 (the flag
     // bytes Flag5, Flag3, Flag1 keep those values from construction and unpack).
-    [[gnu::always_inline]] void PackFlags()
+    [[gnu::always_inline]] uint8_t PackedFlagBytes() const
     {
-        F = uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY);
+        return uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY);
     }
+    [[gnu::always_inline]] void PackFlags() { F = PackedFlagBytes(); }
     [[gnu::always_inline]] void UnpackFlags()
     {
         F = uint8_t((F & 0xD5) | 0x02);   // bits 5 and 3 read 0, bit 1 reads 1
@@ -65,20 +66,7 @@ public:
         default: return 0;
         }
     }
-    [[gnu::always_inline]] bool TestCondition(uint8_t code) const
-    {
-        switch (code) {
-        case code::Zero: return FlagZ == 1;
-        case code::NZ: return FlagZ == 0;
-        case code::Carry: return FlagCY == 1;
-        case code::NC: return FlagCY == 0;
-        case code::PO: return FlagP == 0;
-        case code::PE: return FlagP == 1;
-        case code::Minus: return FlagS == 1;
-        case code::Plus: return FlagS == 0;
-        default: return false;
-        }
-    }
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return TestConditionInRun(code, PackedFlagBytes()); }
 
     void BeginCycle() { BeginCycle(Bus); }
     void EndCycle() { EndCycle(Bus); }
@@ -107,15 +95,14 @@ private:
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
-    [[gnu::always_inline]] void SetZSP(uint8_t d) { FlagZ = d == 0; FlagS = d >> 7; FlagP = uint8_t(!__builtin_parity(d)); }
     void ReportNoInstruction();
     void ReportUnknownStep();
 
     // What a micro-step of type T does to d and s.
     template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
-    // The same inside a run of whole instructions, with the flags held packed
-    // in fl (as PackFlags lays them out, from the flag bytes): F is written as
-    // Exec writes it, the flag bytes are left for UnpackRun.
+    // The same with the flags held packed in fl (as PackFlags lays them out):
+    // F is written, the flag bytes are left for UnpackRun. Whole instructions
+    // keep fl across a run; Exec packs and unpacks around one step.
     template <uint8_t T> [[gnu::always_inline]] inline void ExecInRun(uint8_t& d, uint8_t s, uint8_t& fl, BusRecord& Bus);
     [[gnu::always_inline]] static bool TestConditionInRun(uint8_t code, uint8_t fl)
     {
@@ -131,7 +118,6 @@ private:
         default: return false;
         }
     }
-    uint8_t PackedFlagBytes() const { return uint8_t(FlagS << 7 | FlagZ << 6 | FlagAC << 4 | FlagP << 2 | 2 | FlagCY); }
     // The flag bytes from the packed flags at the end of a run.
     void UnpackRun(uint8_t fl)
     {
@@ -186,57 +172,30 @@ inline uint8_t& CCPU::Operand(BusRecord& Bus)
     else return DataBuf;
 }
 
+// The steps that read or set flags: their rules are written once, in
+// ExecInRun, on the packed form.
+template <uint8_t T>
+inline constexpr bool SetsFlags =
+    T == step::Inr || T == step::Dcr || T == step::Add || T == step::Adc || T == step::Sub ||
+    T == step::Sbb || T == step::Ana || T == step::Ora || T == step::Xra || T == step::Cmp ||
+    T == step::Pop || T == step::Rlc || T == step::Rrc || T == step::Ral || T == step::Rar ||
+    T == step::Daa || T == step::Stc || T == step::Cmc || T == step::DadLow || T == step::DadHigh;
+
 template <uint8_t T>
 inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
 {
     using namespace step;
-    if constexpr (T == Fetch) { d = s; ++PC; }
+    if constexpr (SetsFlags<T>) {
+        uint8_t fl = PackedFlagBytes();
+        ExecInRun<T>(d, s, fl, Bus);
+        UnpackRun(fl);
+    }
+    else if constexpr (T == Fetch) { d = s; ++PC; }
     else if constexpr (T == Move || T == Out || T == In) d = s;
-    else if constexpr (T == Inr) { ++d; FlagAC = (d & 0x0F) == 0; SetZSP(d); PackFlags(); }
     else if constexpr (T == IncHigh) d = uint8_t(d + TmpCarry);
-    else if constexpr (T == Dcr) { --d; FlagAC = (d & 0x0F) != 0x0F; SetZSP(d); PackFlags(); }
     else if constexpr (T == DecHigh) d = uint8_t(d - TmpCarry);
-    else if constexpr (T == Add) {
-        const unsigned r = d + s;
-        FlagAC = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
-        FlagCY = r >= 0x100;
-        d = uint8_t(r); SetZSP(d); PackFlags();
-    } else if constexpr (T == Adc) {
-        const unsigned r = d + s + FlagCY;
-        FlagAC = ((d & 0x0F) + (s & 0x0F) + FlagCY) >= 0x10;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); FlagCY = TmpCarry; SetZSP(d); PackFlags();
-    } else if constexpr (T == Sub) {       // the chip adds the complement: AC is the carry out of bit 3
-        FlagAC = (d & 0x0F) >= (s & 0x0F);
-        FlagCY = d < s;
-        d = uint8_t(d - s); SetZSP(d); PackFlags();
-    } else if constexpr (T == Sbb) {
-        FlagAC = int(d & 0x0F) - int(s & 0x0F) - FlagCY >= 0;
-        TmpCarry = unsigned(s) + FlagCY > d;
-        d = uint8_t(d - s - FlagCY); FlagCY = TmpCarry; SetZSP(d); PackFlags();
-    } else if constexpr (T == Ana) { FlagAC = ((d | s) >> 3) & 1; d &= s; FlagCY = 0; SetZSP(d); PackFlags(); }
-    else if constexpr (T == Ora) { d |= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); }
-    else if constexpr (T == Xra) { d ^= s; FlagCY = 0; FlagAC = 0; SetZSP(d); PackFlags(); }
-    else if constexpr (T == Cmp) {
-        FlagAC = (d & 0x0F) >= (s & 0x0F);
-        FlagCY = d < s;
-        SetZSP(uint8_t(d - s)); PackFlags();
-    } else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
-    else if constexpr (T == Pop) { d = s; ++SP; STACK = 1; UnpackFlags(); }
-    else if constexpr (T == Rlc) { FlagCY = d >> 7; d = uint8_t(d << 1 | FlagCY); PackFlags(); }
-    else if constexpr (T == Rrc) { FlagCY = d & 1; d = uint8_t(d >> 1 | FlagCY << 7); PackFlags(); }
-    else if constexpr (T == Ral) { TmpCarry = FlagCY; FlagCY = d >> 7; d = uint8_t(d << 1 | TmpCarry); PackFlags(); }
-    else if constexpr (T == Rar) { TmpCarry = FlagCY; FlagCY = d & 1; d = uint8_t(d >> 1 | TmpCarry << 7); PackFlags(); }
-    else if constexpr (T == Daa) {
-        uint8_t fix = 0;
-        const uint8_t lo = d & 0x0F, hi = d >> 4;
-        if (FlagAC || lo > 9) fix = 0x06;
-        if (FlagCY || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; FlagCY = 1; }
-        FlagAC = (lo + (fix & 0x0F)) >= 0x10;
-        d = uint8_t(d + fix); SetZSP(d); PackFlags();
-    } else if constexpr (T == Cma) d = uint8_t(~d);
-    else if constexpr (T == Stc) { FlagCY = 1; PackFlags(); }
-    else if constexpr (T == Cmc) { FlagCY ^= 1; PackFlags(); }
+    else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
+    else if constexpr (T == Cma) d = uint8_t(~d);
     else if constexpr (T == Hlt) {
         if (!(IFF && INTRQ)) --StepIndex;       // the same step again next bus cycle
         HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
@@ -251,12 +210,7 @@ inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
     else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
     else if constexpr (T == IncLow) { ++d; TmpCarry = d == 0; }
     else if constexpr (T == DecLow) { --d; TmpCarry = d == 0xFF; }
-    else if constexpr (T == DadLow) { FlagCY = d + s >= 0x100; d = uint8_t(d + s); }
-    else if constexpr (T == DadHigh) {
-        const unsigned r = d + s + FlagCY;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); FlagCY = TmpCarry; PackFlags();
-    } else if constexpr (T == NoInstruction) ReportNoInstruction();
+    else if constexpr (T == NoInstruction) ReportNoInstruction();
     else ReportUnknownStep();
 }
 
@@ -325,7 +279,10 @@ inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord&
         const unsigned r = d + s + cy0;
         TmpCarry = r >= 0x100;
         d = uint8_t(r); fl = uint8_t((fl & ~1) | TmpCarry); F = fl;
-    } else Exec<T>(d, s, Bus);
+    } else {
+        static_assert(!SetsFlags<T>);
+        Exec<T>(d, s, Bus);
+    }
 }
 
 #define ZORVAN_STEP_TYPES(X) \
