@@ -338,6 +338,9 @@ TEST_F(KeyboardFormTest, PrintKeySavesTheTerminalScreenshot)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     M->Terminal.PutChar('Z');
     M->Terminal.PutChar(0x0A);
+    // The file holds the mark as shown when it was written: keep the blink
+    // still, or the comparison below may see the other phase.
+    T->CursorTimer->stop();
     // The success box is modal: answer it as soon as it is up.
     QString said;
     QTimer answer;
