@@ -116,7 +116,13 @@ int Run(const TOptions& o)
     }
 
     CRunSession session(m);
-    session.Type(o.Keys);
+    size_t typed = 0;
+    for (const TKeyWait& w : o.KeyWaits) {
+        session.Type(std::string_view(o.Keys).substr(typed, w.At - typed));
+        session.WaitFor(w.Text);
+        typed = w.At;
+    }
+    session.Type(std::string_view(o.Keys).substr(typed));
     const uint64_t cycles = o.Cycles.value_or(kDefaultCycles);
     const uint64_t instructions0 = m.CPU.Instructions;
     const auto t0 = std::chrono::steady_clock::now();
@@ -131,6 +137,14 @@ int Run(const TOptions& o)
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
     if (m.Debug.StopPending) std::fprintf(stderr, "zorvan-run: stopped: %s\n", StopReasonText(m.Debug.LastStop).c_str());
     o.Debug.Finish(m, stdout);
+    // Keys still waiting for their text when the cycles ran out: the script did not get through.
+    const std::string waiting = session.Waiting();
+    const bool stopped = rc == 0 && (o.Until || o.UntilHalt || m.Debug.StopPending);
+    if (!waiting.empty() && !stopped) {
+        std::fprintf(stderr, "zorvan-run: --keys: \\w{%s} not seen within %llu bus cycles\n", waiting.c_str(),
+                     (unsigned long long)cycles);
+        return 1;
+    }
     if (rc != 0) std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n",
                               (unsigned long long)cycles);
     return rc;
