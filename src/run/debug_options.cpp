@@ -144,8 +144,9 @@ void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const
             std::fprintf(out, "%s\n", FormatTraceRecord(m.Debug.TraceAt(i)).c_str());
     }
     for (const TSave& s : Saves) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t a = s.First; a <= s.Last; ++a) bytes.push_back(PeekAsProcessor(m, uint16_t(a)));
+        // What memory holds, as a dump saves it: not the ROM the processor sees over it.
+        const auto& ram = m.Memory.Ram;
+        const std::vector<uint8_t> bytes(ram.begin() + s.First, ram.begin() + s.Last + 1);
         if (IsHexName(s.File)) SaveFile(s.File, WriteIntelHex(bytes, s.First));
         else SaveFile(s.File, std::string(bytes.begin(), bytes.end()));
     }

@@ -107,6 +107,12 @@ TOptions ParseArguments(int argc, char** argv)
         }
         else throw TUsageError("unknown argument: " + a);
     }
+    if (o.Debug.Disasm) {       // the listing is all that is done: nothing runs
+        const char* refused = o.Debug.Trace ? "--trace" : !o.Debug.Breaks.empty() ? "--break"
+                            : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
+                            : o.UntilHalt ? "--until-halt" : nullptr;
+        if (refused) throw TUsageError(std::string(refused) + " does not apply with --disasm: nothing runs");
+    }
     if (!o.Cpm.empty()) {
         const char* refused = o.Start ? "--start" : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
                             : o.UntilHalt ? "--until-halt" : nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hex.h"
 #include "test_rom.h"
 #include "whole_files.h"
 
@@ -243,6 +244,13 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--load", Path("echo.bin") + "@FFF0"}, "past FFFFh"},
         {{"--rom", "/proc/self/mem"}, "Input/output error"},
         {{"--dump", Path("empty.zvd")}, "empty"},
+        {{"--rom", Path("empty.zvd")}, "empty"},
+        {{"--cpm", Path("hello.com"), "--rom", Path("empty.zvd")}, "empty"},
+        // --disasm runs nothing: what needs a run is refused beside it.
+        {{"--disasm", "0,1", "--trace", "4"}, "--trace"},
+        {{"--break", "0", "--disasm", "0,1"}, "--break"},
+        {{"--disasm", "0,1", "--keys", "A"}, "--keys"},
+        {{"--disasm", "0,1", "--until", "A"}, "--until"},
         // Empty values, and options that do not apply to a CP/M program.
         {{"--until", ""}, "--until"},
         {{"--dump", ""}, "--dump"},
@@ -557,6 +565,52 @@ TEST_F(RunnerTest, KeysWaitForThePromptOfAProgramThatDropsKeys)
     // Met stop conditions still count while keys wait.
     r = run("ANN\\r\\w{NEVER}BOB", {"--until", "HELLO, ANN"});
     EXPECT_EQ(r.Exit, 0) << r.Err;
+}
+
+// --save writes what memory holds, as a dump does; --disasm lists what the
+// processor would fetch, the ROM over it. With --disasm, --regs and --save are done too.
+TEST_F(RunnerTest, SaveWritesMemoryUnderTheRomWhileTheListingShowsTheRom)
+{
+    const std::string saved = Path("saved.bin");
+    const auto rom = test_rom::Image();
+    const std::string romBytes = HexByte(rom[0]).substr(0, 2) + " ";
+    TRun r = Runner(Rom({"--load", Path("two.bin") + "@0000", "--save", saved + "@0000,0001", "--cycles", "0"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadAll(saved), "ab");
+    std::remove(saved.c_str());
+
+    r = Runner(Rom({"--load", Path("two.bin") + "@0000", "--disasm", "0000,0000", "--regs", "--save", saved + "@0,1"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 2u) << r.Out;
+    EXPECT_EQ(lines[0].substr(0, 9), "0000  " + romBytes) << "the ROM's first byte, not the 'a' under it";
+    EXPECT_EQ(lines[1].substr(0, 8), "PC=0000 ");
+    EXPECT_EQ(ReadAll(saved), "ab");
+}
+
+// A write to standard output that fails is an error: one line, exit 2.
+TEST_F(RunnerTest, FailedWritesToStandardOutputExitTwo)
+{
+    const std::string err = Path("full.err");
+    const std::string echo = Path("echo.bin") + "@2000";
+    const std::vector<std::vector<std::string>> cases = {
+        Rom({"--disasm", "0,FFFF"}),
+        Rom({"--until-halt", "--screen"}),
+        Rom({"--until-halt", "--regs"}),
+        Rom({"--until-halt", "--transcript"}),
+        Rom({"--load", echo, "--start", "2000", "--keys", "A", "--cycles", "20000", "--transcript"}),
+        {"--cpm", Path("hello.com")},
+    };
+    for (const auto& args : cases) {
+        std::string cmd = Quote(kRunner);
+        for (const auto& a : args) cmd += " " + Quote(a);
+        SCOPED_TRACE(cmd);
+        const int status = std::system((cmd + " >/dev/full 2>" + Quote(err)).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string said = ReadAll(err);
+        EXPECT_EQ(said, "zorvan-run: cannot write the standard output: No space left on device\n");
+    }
 }
 
 TEST_F(RunnerTest, DumpIsLoadedBeforeTheRun)
