@@ -9,7 +9,8 @@ from pathlib import Path
 
 # The windows' base class, which every machine window may include.
 WINDOW_BASE = "ui/machine_form"
-RANK = {"core": 0, "devices": 1, "machine": 2, "ui": 3, "run": 3}
+RANK = {"core": 0, "devices": 1, "asm": 1, "machine": 2, "ui": 3, "run": 3}
+# Layers of one rank stay apart (devices and asm, ui and run).
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 QT = re.compile(r'^(Q[A-Za-z]+|Qt[A-Za-z]*/.*)$')
 # System headers that reach the file system; the core works on bytes in hand.
@@ -38,6 +39,8 @@ def check(src: Path) -> list[str]:
             tlayer = name.split("/")[0]
             if tlayer in RANK and layer in RANK and RANK[tlayer] > RANK[layer]:
                 faults.append(f"{rel}: includes {name} from a higher layer")
+            elif tlayer in RANK and layer in RANK and tlayer != layer and RANK[tlayer] == RANK[layer]:
+                faults.append(f"{rel}: includes {name} from a layer beside its own")
             if (layer == "ui" and tlayer == "ui" and rel != "ui/app.cpp"
                     and target.endswith("_form") and target not in (unit, WINDOW_BASE)):
                 faults.append(f"{rel}: includes another window's header {name}")

@@ -3,7 +3,7 @@
 #include "machine/file_io.h"
 #include "core/hex.h"
 #include "machine/machine.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "machine/peek.h"
 #include "machine/program_file.h"
 
