@@ -248,6 +248,24 @@ TEST_F(ProgramFilesTest, LongPasteShowsProgressAndEscCancelsIt)
     EXPECT_FALSE(App->Paste->Pending());
 }
 
+// A paste while one is typed (a middle click again) is refused: the first
+// goes on alone, and nothing is queued twice.
+TEST_F(ProgramFilesTest, PasteWhilePastingIsRefused)
+{
+    Main->PauseAction->trigger();
+    App->Paste->Paste(QString(70, u'A'));
+    for (int i = 0; i < 55; ++i) App->Paste->Paste(QStringLiteral("BBBB"));
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("CCCC"), QClipboard::Selection);
+        for (int i = 0; i < 5; ++i) QTest::mouseClick(App->TerminalForm, Qt::MiddleButton);
+    }
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 80), std::vector<uint8_t>(70, 'A'));
+    EXPECT_FALSE(App->Paste->Pending());
+    // Once it is done, the next paste is typed.
+    App->Paste->Paste(QStringLiteral("b"));
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 2), std::vector<uint8_t>{'B'});
+}
+
 // Ctrl+Shift+V pastes and types no 16h; Ctrl+V alone still sends 16h.
 TEST_F(ProgramFilesTest, CtrlShiftVPastesAndCtrlVStillSends16h)
 {
