@@ -112,7 +112,7 @@ public:
     // What stop() may read: the registers A to L, F, SP and PC, Z, W,
     // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
     // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
-    // CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+    // CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
     // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
     // is brought up to date before any other bus cycle and before the call
     // returns, so that whoever looks after the call sees the same machine as
@@ -233,11 +233,13 @@ private:
         // what the last instruction left (end), the cycles and instructions it counted.
         TWholeEnd end = nullptr;
         TLastCycle last;
+        uint16_t lastFetch = 0;             // the last whole instruction's opcode address
         uint64_t chainStart = n, chainInstructions = 0;
         const auto flush = [&]() __attribute__((always_inline)) {
             if (!end) return;
             end(*this, last);
             end = nullptr;
+            CPU.FetchAddress = lastFetch;
             CPU.UnpackRun(last.Flags);
             WholeCount(n - chainStart, chainInstructions);
         };
@@ -265,6 +267,7 @@ private:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
+                lastFetch = CPU.PC;                                              \
                 n += WholeInstruction<0x##h##l, Overlay>(*this, last, end);      \
                 ++chainInstructions;                                             \
                 if (stop()) { flush(); done = n; return true; }                  \
