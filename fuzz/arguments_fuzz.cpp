@@ -41,11 +41,14 @@ std::vector<std::string> Plain(const TOptions& o)
     if (!o.Dump.empty()) add("--dump", o.Dump);
     for (const auto& [file, addr] : o.Loads) add("--load", file + "@" + HexWord(addr));
     if (o.Start) add("--start", "0x" + HexWord(*o.Start).substr(0, 4));
-    if (!o.Keys.empty()) {
+    if (!o.Keys.empty() || !o.KeyWaits.empty()) {
         std::string keys;
-        for (char c : o.Keys) {
+        size_t wait = 0;
+        for (size_t i = 0; i <= o.Keys.size(); ++i) {
+            for (; wait < o.KeyWaits.size() && o.KeyWaits[wait].At == i; ++wait) keys += "\\w{" + o.KeyWaits[wait].Text + "}";
+            if (i == o.Keys.size()) break;
             char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", uint8_t(c));
+            std::snprintf(code, sizeof code, "\\x%02x", uint8_t(o.Keys[i]));
             keys += code;
         }
         add("--keys", keys);
@@ -87,6 +90,7 @@ bool Same(const TDebugOptions& x, const TDebugOptions& y)
 bool Same(const TOptions& x, const TOptions& y)
 {
     return x.Rom == y.Rom && x.Dump == y.Dump && x.Loads == y.Loads && x.Start == y.Start && x.Keys == y.Keys &&
+           x.KeyWaits == y.KeyWaits &&
            x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
            x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
            x.Help == y.Help && Same(x.Debug, y.Debug);
@@ -118,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& l : o.Loads)
         FUZZ_CHECK(DetectProgramFormat(l.first, {}) == TProgramFormat::Binary, "a binary load of a HEX name %s",
                    l.first.c_str());
+    for (size_t i = 0; i < o.KeyWaits.size(); ++i)
+        FUZZ_CHECK(!o.KeyWaits[i].Text.empty() && o.KeyWaits[i].At <= o.Keys.size() &&
+                       (i == 0 || o.KeyWaits[i - 1].At <= o.KeyWaits[i].At),
+                   "a wait at %zu of %zu codes", o.KeyWaits[i].At, o.Keys.size());
     FUZZ_CHECK(d.Trace >= 0 && d.Trace <= 256, "trace %d", d.Trace);
     FUZZ_CHECK(!d.Disasm || d.Disasm->first <= d.Disasm->second, "a listing that ends before it starts");
     for (const auto& s : d.Saves)

@@ -38,10 +38,10 @@ public:
 
     // The last computed register pairs.
     uint16_t BC = 0, DE = 0, HL = 0;
+private:
+    friend struct TRefreshProbe;   // the window tests read the count below
     // Texts set in the fields and flag boxes so far: an unchanged machine adds none.
     int TextSets = 0;
-
-private:
     const CCPU& CPU;
     const BusRecord& Bus;
 

@@ -45,8 +45,6 @@ public:
     void EndSlice() { SliceEndAsked = true; }
 
     bool InSlice() const { return SliceRunning; }
-    uint64_t Batches = 0;     // batches run, for the benchmark and the tests
-    uint64_t Slices = 0;      // refreshes of a running slice (the paced loop: at most one a slice's time)
     TPacing Pacing;
     TRateWindow Rate;          // the timer's rate, measured over the last slices
     uint64_t CyclesRun = 0;   // bus cycles run by the slices so far
@@ -58,6 +56,9 @@ signals:
     void CyclesTuned(int cycles);
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Batches run so far.
+    uint64_t Batches = 0;
     CMachine& M;
     TUiState& UiState;
     TWindowArrangement& Arrangement;
