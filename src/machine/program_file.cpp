@@ -138,7 +138,7 @@ std::string HexErrorText(const THexResult& result)
     case THexError::BadChecksum: what = "bad checksum"; break;
     case THexError::UnknownType: what = "unknown record type"; break;
     case THexError::PastEnd: what = "data past FFFFh"; break;
-    case THexError::NoEnd: return "no end record";
+    case THexError::NoEnd: return "no end record after line " + std::to_string(result.Line);
     }
     return "line " + std::to_string(result.Line) + ": " + what;
 }

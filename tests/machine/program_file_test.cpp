@@ -135,7 +135,7 @@ TEST(IntelHexTest, MessagesNameTheLine)
     r.Line = 7;
     EXPECT_EQ(HexErrorText(r), "line 7: bad checksum");
     EXPECT_EQ(HexErrorText(ParseIntelHex("")), "the file is empty");
-    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record");
+    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record after line 1");
 }
 
 TEST(IntelHexTest, WriterMakesSixteenByteRecordsThatReadBack)
