@@ -21,10 +21,12 @@ inline constexpr const char* kUsage =
     "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
     "                  [--load FILE.hex[@OFFSET]]... [--break ADDR]... [--regs] [--trace N]\n"
     "                  [--disasm START,END] [--save FILE@START,END]...\n"
+    "                  [--load FILE.asm]... [--listing FILE] [--break LABEL]...\n"
     "In --keys, \\w{TEXT} waits until the program has printed TEXT before typing on.\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
     "before the run (the program and page zero go over them); --start, --keys,\n"
-    "--until and --until-halt are refused.\n";
+    "--until and --until-halt are refused. A source (.asm, .a80, .s) is assembled\n"
+    "first; its errors print as FILE:LINE:COLUMN: message and nothing is loaded.\n";
 
 inline constexpr uint64_t kDefaultCycles = 100'000'000;
 inline constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
