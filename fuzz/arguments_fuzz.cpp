@@ -58,6 +58,8 @@ std::vector<std::string> Plain(const TOptions& o)
     if (o.Stats) a.push_back("--stats");
     add("--rate", std::to_string(uint64_t(o.Rate)));
     if (!o.Cpm.empty()) add("--cpm", o.Cpm);
+    if (!o.CpmDir.empty()) add("--cpm-dir", o.CpmDir);
+    if (!o.CpmArgs.empty()) add("--cpm-args", o.CpmArgs);
     const TDebugOptions& d = o.Debug;
     for (const auto& l : d.HexLoads) add("--load", l.File + "@" + HexWord(l.Offset));
     for (uint16_t b : d.Breaks) add("--break", "0x" + HexWord(b).substr(0, 4));
@@ -89,6 +91,7 @@ bool Same(const TOptions& x, const TOptions& y)
     return x.Rom == y.Rom && x.Dump == y.Dump && x.Loads == y.Loads && x.Start == y.Start && x.Keys == y.Keys &&
            x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
            x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
+           x.CpmDir == y.CpmDir && x.CpmArgs == y.CpmArgs &&
            x.Help == y.Help && Same(x.Debug, y.Debug);
 }
 
@@ -118,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& l : o.Loads)
         FUZZ_CHECK(DetectProgramFormat(l.first, {}) == TProgramFormat::Binary, "a binary load of a HEX name %s",
                    l.first.c_str());
+    FUZZ_CHECK(o.Cpm.empty() ? o.CpmDir.empty() && o.CpmArgs.empty() : true, "a CP/M option without --cpm");
+    FUZZ_CHECK(o.CpmArgs.size() <= 126, "a command tail of %zu characters", o.CpmArgs.size());
+    for (char c : o.CpmArgs) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F, "a tail character %02X", uint8_t(c));
     FUZZ_CHECK(d.Trace >= 0 && d.Trace <= 256, "trace %d", d.Trace);
     FUZZ_CHECK(!d.Disasm || d.Disasm->first <= d.Disasm->second, "a listing that ends before it starts");
     for (const auto& s : d.Saves)

@@ -21,9 +21,12 @@ inline constexpr const char* kUsage =
     "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
     "                  [--load FILE.hex[@OFFSET]]... [--break ADDR]... [--regs] [--trace N]\n"
     "                  [--disasm START,END] [--save FILE@START,END]...\n"
+    "                  [--cpm-dir DIR] [--cpm-args TEXT]\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
-    "before the run (the program and page zero go over them); --start, --keys,\n"
-    "--until and --until-halt are refused.\n";
+    "before the run (the program and page zero go over them); --start, --until and\n"
+    "--until-halt are refused. The CP/M console reads --keys, then standard input\n"
+    "when it is not a terminal; --cpm-dir makes DIR drive A:, --cpm-args gives the\n"
+    "command tail.\n";
 
 inline constexpr uint64_t kDefaultCycles = 100'000'000;
 inline constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
@@ -43,6 +46,8 @@ struct TOptions {
     bool Stats = false;
     double Rate = 500000;
     std::string Cpm;
+    std::string CpmDir;                 // drive A: of a CP/M program; none when empty
+    std::string CpmArgs;                // its command tail
     TDebugOptions Debug;
     bool Help = false;     // --help or -h: print the usage and do nothing else
 };
