@@ -53,6 +53,8 @@ public:
     // the end stay in memory: WriteOpenFiles puts them on the host.
     TResult Run(uint64_t maxCycles, const std::function<void(char)>& out);
     void WriteOpenFiles() { Os.WriteOpenFiles(); }
+    // Where console output goes outside Run.
+    void SetOutput(const std::function<void(char)>& out) { Os.Out = out; }
 
     // Serves a BDOS call with the processor's C and DE as CALL 0005h would,
     // the result in A, B, H and L; PC and SP stay.
