@@ -1,7 +1,10 @@
 #include "run/debug_options.h"
 
+#include <algorithm>
+
 #include "machine/file_io.h"
 #include "core/hex.h"
+#include "core/hex_parse.h"
 #include "machine/machine.h"
 #include "machine/disasm.h"
 #include "machine/peek.h"
@@ -11,23 +14,30 @@ namespace {
 
 using TError = TDebugOptions::TError;
 
-uint16_t Address(std::string text, const std::string& what)
+uint16_t Address(const std::string& text, const std::string& what)
 {
-    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw TError(what + ": not a hexadecimal address 0000 to FFFF: " + text);
-    return uint16_t(std::stoul(text, nullptr, 16));
+    const auto a = ParseHexAddress(text);
+    if (!a) throw TError(what + ": not a hexadecimal address 0000 to FFFF: " + text);
+    return *a;
 }
 
 std::pair<uint16_t, uint16_t> Range(const std::string& text, const std::string& what)
 {
-    const auto comma = text.find(',');
-    if (comma == std::string::npos) throw TError(what + " wants START,END: " + text);
-    const uint16_t first = Address(text.substr(0, comma), what);
-    const uint16_t last = Address(text.substr(comma + 1), what);
-    if (first > last) throw TError(what + ": the start " + HexWord(first) + " lies after the end " + HexWord(last));
-    return {first, last};
+    const auto r = ParseHexRange(text);
+    if (!r) throw TError(what + " wants START,END, two hexadecimal addresses, the start no greater than the end: " + text);
+    return *r;
+}
+
+// A decimal count from 1 to 256, leading zeros allowed.
+int TraceCount(const std::string& text)
+{
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') { n = 0; break; }
+        n = std::min(n * 10 + (c - '0'), 1000);
+    }
+    if (text.empty() || n < 1 || n > 256) throw TError("--trace wants a number of bus cycles from 1 to 256: " + text);
+    return n;
 }
 
 bool IsHexName(const std::string& file)
@@ -73,11 +83,7 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
     } else if (a == "--regs") {
         Regs = true;
     } else if (a == "--trace") {
-        const std::string v = value();
-        if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > 256 ||
-            std::stoi(v) < 1)
-            throw TError("--trace wants a number of bus cycles from 1 to 256: " + v);
-        Trace = std::stoi(v);
+        Trace = TraceCount(value());
     } else if (a == "--disasm") {
         Disasm = Range(value(), "--disasm");
     } else if (a == "--save") {
@@ -138,8 +144,9 @@ void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const
             std::fprintf(out, "%s\n", FormatTraceRecord(m.Debug.TraceAt(i)).c_str());
     }
     for (const TSave& s : Saves) {
-        std::vector<uint8_t> bytes;
-        for (uint32_t a = s.First; a <= s.Last; ++a) bytes.push_back(PeekAsProcessor(m, uint16_t(a)));
+        // What memory holds, as a dump saves it: not the ROM the processor sees over it.
+        const auto& ram = m.Memory.Ram;
+        const std::vector<uint8_t> bytes(ram.begin() + s.First, ram.begin() + s.Last + 1);
         if (IsHexName(s.File)) SaveFile(s.File, WriteIntelHex(bytes, s.First));
         else SaveFile(s.File, std::string(bytes.begin(), bytes.end()));
     }

@@ -14,8 +14,10 @@ class CMachine;
 //   --break ADDR              stop before the instruction at ADDR (repeatable)
 //   --regs                    the registers and flags at the end
 //   --trace N                 the last N bus cycles (N <= 256) at the end
-//   --disasm START,END        the listing of memory after loading, then stop
-//   --save FILE@START,END     memory to FILE at the end: HEX for .hex, else binary
+//   --disasm START,END        the listing after loading, of what the processor would
+//                             fetch (the ROM where the overlay is on); nothing runs
+//   --save FILE@START,END     what memory holds (not the ROM over it) to FILE at the
+//                             end: HEX for .hex, else binary
 struct TDebugOptions {
     struct TError : std::runtime_error {
         using std::runtime_error::runtime_error;

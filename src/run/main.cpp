@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "run/cpm_host.h"
 #include "run/options.h"
+#include "run/output.h"
 #include "run/session.h"
 
 namespace {
@@ -88,7 +89,7 @@ std::vector<uint8_t> ReadCpmProgram(const std::string& path)
 
 void Note(const std::string& text) { std::fprintf(stderr, "zorvan-run: %s\n", text.c_str()); }
 
-int RunCpm(const TOptions& o, CMachine& m)
+int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
 {
     CCpmHost host(m);
     host.Note = Note;
@@ -102,8 +103,11 @@ int RunCpm(const TOptions& o, CMachine& m)
     o.Debug.Prepare(m);
     const std::string err = host.Prepare(program, o.CpmArgs);
     if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
-    if (o.Debug.Disasm) {
+    if (o.Debug.Disasm) {       // nothing runs: the listing, then the state as loaded
         std::fputs(o.Debug.Listing(m).c_str(), stdout);
+        out.Check();
+        if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+        o.Debug.Finish(m, stdout);
         return 0;
     }
     host.Input.Add(o.Keys);
@@ -113,10 +117,11 @@ int RunCpm(const TOptions& o, CMachine& m)
     const auto t0 = std::chrono::steady_clock::now();
     const auto r = host.Run(cycles, [](char c) { std::fputc(c, stdout); });
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fflush(stdout);
+    out.Check();
     host.WriteOpenFiles();
     if (o.Stats) PrintStats(r.Cycles, r.Instructions, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    out.Check();
     if (r.Halted)
         std::fprintf(stderr, "zorvan-run: the program halted at %s with interrupts %s\n",
                      HexWord(uint16_t(m.CPU.PC - 1)).c_str(),
@@ -131,7 +136,7 @@ int RunCpm(const TOptions& o, CMachine& m)
     return r.Finished || r.Stopped ? 0 : 1;
 }
 
-int Run(const TOptions& o)
+int Run(const TOptions& o, COutputCheck& out)
 {
     // The ROM asked for, else the data folder's; --rom '' and --cpm go without.
     std::string rom = o.Rom.value_or(std::string());
@@ -144,6 +149,9 @@ int Run(const TOptions& o)
     if (!rom.empty()) {
         const TImageLoad& r = m.RomFile.LastLoad();
         if (!r.Status.Ok()) throw TUsageError("cannot read ROM " + rom + ": " + FileStatusText(r.Status));
+        if (r.Loaded == 0)
+            throw TUsageError("cannot read ROM " + rom + ": " + FileStatusText({EFileFault::Empty, 0}) +
+                              " (--rom '' asks for an all-zero ROM)");
         NoteLength("ROM", rom, r, CShadowMemory::RomSize);
     }
     m.Timer.SetRate(1000000.0 / o.Rate);
@@ -155,18 +163,27 @@ int Run(const TOptions& o)
             std::fputs(s.c_str(), stdout);
         };
     }
-    if (!o.Cpm.empty()) return RunCpm(o, m);
+    if (!o.Cpm.empty()) return RunCpm(o, m, out);
 
     LoadMemory(o, m);
     o.Debug.Prepare(m);
     if (o.Start) m.CPU.PC = *o.Start;
-    if (o.Debug.Disasm) {
+    if (o.Debug.Disasm) {       // nothing runs: the listing, then the state as loaded
         std::fputs(o.Debug.Listing(m).c_str(), stdout);
+        out.Check();
+        if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+        o.Debug.Finish(m, stdout);
         return 0;
     }
 
     CRunSession session(m);
-    session.Type(o.Keys);
+    size_t typed = 0;
+    for (const TKeyWait& w : o.KeyWaits) {
+        session.Type(std::string_view(o.Keys).substr(typed, w.At - typed));
+        session.WaitFor(w.Text);
+        typed = w.At;
+    }
+    session.Type(std::string_view(o.Keys).substr(typed));
     const uint64_t cycles = o.Cycles.value_or(kDefaultCycles);
     const uint64_t instructions0 = m.CPU.Instructions;
     const auto t0 = std::chrono::steady_clock::now();
@@ -176,11 +193,20 @@ int Run(const TOptions& o)
     else if (!o.Debug.Breaks.empty()) rc = session.RunUntilStop(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fflush(stdout);
+    out.Check();
     if (o.Stats) PrintStats(session.Cycles(), m.CPU.Instructions - instructions0, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    out.Check();
     if (m.Debug.StopPending) std::fprintf(stderr, "zorvan-run: stopped: %s\n", StopReasonText(m.Debug.LastStop).c_str());
     o.Debug.Finish(m, stdout);
+    // Keys still waiting for their text when the cycles ran out: the script did not get through.
+    const std::string waiting = session.Waiting();
+    const bool stopped = rc == 0 && (o.Until || o.UntilHalt || m.Debug.StopPending);
+    if (!waiting.empty() && !stopped) {
+        std::fprintf(stderr, "zorvan-run: --keys: \\w{%s} not seen within %llu bus cycles\n", waiting.c_str(),
+                     (unsigned long long)cycles);
+        return 1;
+    }
     if (rc != 0) std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n",
                               (unsigned long long)cycles);
     return rc;
@@ -199,7 +225,14 @@ int main(int argc, char** argv)
         if (o.KeysSkipped > 0)
             std::fprintf(stderr, "zorvan-run: --keys: %zu character%s the machine cannot type skipped\n",
                          o.KeysSkipped, o.KeysSkipped == 1 ? "" : "s");
-        return Run(o);
+        COutputCheck out(stdout);
+        const int rc = Run(o, out);
+        out.Check();
+        if (out.Failed()) {
+            std::fprintf(stderr, "zorvan-run: cannot write the standard output: %s\n", out.FailureReason().c_str());
+            return 2;
+        }
+        return rc;
     } catch (const TDebugOptions::TError& e) {
         std::fprintf(stderr, "zorvan-run: %s\n", e.what());
         return 2;

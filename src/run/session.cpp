@@ -4,6 +4,60 @@
 
 #include "core/text.h"
 
+CRunSession::~CRunSession()
+{
+    if (Hooked) M.Hooks.TerminalByte = std::move(OuterTerminalByte);
+}
+
+void CRunSession::Type(std::string_view codes)
+{
+    if (codes.empty()) return;
+    if (Step < Steps.size()) Steps.back().Codes.append(codes);
+    else TypeAhead.Add(codes);
+}
+
+void CRunSession::WaitFor(std::string_view text)
+{
+    Steps.push_back({std::string(text), {}});
+    Hook();
+}
+
+void CRunSession::Hook()
+{
+    if (Hooked) return;
+    Hooked = true;
+    OuterTerminalByte = M.Hooks.TerminalByte;
+    M.Hooks.TerminalByte = [this](uint8_t b) {
+        if (OuterTerminalByte) OuterTerminalByte(b);
+        if (Watching) Printed(b);
+    };
+}
+
+void CRunSession::Printed(uint8_t b)
+{
+    b &= 0x7F;
+    Seen += b >= 0x20 ? CTerminal::DisplayChar(b) : char(b);
+    if (Seen.size() > Wanted.size()) Seen.erase(0, Seen.size() - Wanted.size());
+    if (Seen == Wanted) {
+        Watching = false;
+        TypeAhead.Add(Steps[Step++].Codes);
+        Advance();      // a wait right after this one looks from here on
+    }
+}
+
+void CRunSession::Advance()
+{
+    while (!Watching && !TypeAhead.Pending() && Step < Steps.size()) {
+        if (Steps[Step].Wait.empty()) {
+            TypeAhead.Add(Steps[Step++].Codes);
+        } else {
+            Watching = true;
+            Wanted = Utf8ToCp1251(Steps[Step].Wait);
+            Seen.clear();
+        }
+    }
+}
+
 bool CRunSession::RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt)
 {
     const std::string wanted = Utf8ToCp1251(text);

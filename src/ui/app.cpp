@@ -31,6 +31,7 @@
 #include "ui/run_loop.h"
 #include "ui/setup_form.h"
 #include "ui/splash_form.h"
+#include "ui/termination.h"
 #include "ui/terminal_form.h"
 #include "ui/ui_state.h"
 #include "ui/window_arrangement.h"
@@ -258,10 +259,9 @@ int RunEmulator(const std::string& programDir)
 
     auto machine = std::make_unique<CMachine>(rom);
     ReportRomLoad(machine->RomFile);       // then the run goes on with a zero ROM
-    {
-        TApp app(*machine, dataFolder, splash);
-        app.MainForm->show();
-        QApplication::exec();
-    }
-    return 0;
+    TApp app(*machine, dataFolder, splash);
+    app.MainForm->show();
+    CloseOnTermination(app.MainForm);
+    // 0 once the main window is closed.
+    return QApplication::exec();
 }

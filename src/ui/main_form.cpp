@@ -172,8 +172,10 @@ void TMainForm::PasteClick() { Parts.Paste.PasteOrCancel(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The end of the program. Not quit(): that asks every window to close
+    // first, and the machine's windows only hide, which would cancel it.
     event->accept();
-    QApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 // ---- Menu "Эмулятор": resets ----

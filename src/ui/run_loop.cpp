@@ -118,7 +118,6 @@ void TRunLoop::RunSlice()
     const bool show = !paced || wait == 0 || SliceEndAsked || !M.Run.Running || now - RefreshedNs >= TSlice::SliceNs;
     if (show) {
         RefreshedNs = now;
-        ++Slices;
         if (Refresh) Refresh();
     }
     if (!M.Run.Running) Paced = false;

@@ -45,8 +45,6 @@ public:
     void EndSlice() { SliceEndAsked = true; }
 
     bool InSlice() const { return SliceRunning; }
-    uint64_t Batches = 0;     // batches run, for the benchmark and the tests
-    uint64_t Slices = 0;      // refreshes of a running slice (the paced loop: at most one a slice's time)
     TPacing Pacing;
 
 signals:
@@ -56,6 +54,9 @@ signals:
     void CyclesTuned(int cycles);
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Batches run so far.
+    uint64_t Batches = 0;
     CMachine& M;
     TUiState& UiState;
     TWindowArrangement& Arrangement;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hex.h"
 #include "test_rom.h"
 #include "whole_files.h"
 
@@ -244,6 +245,11 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--keys", "abc\\"}, "backslash"},
         {{"--keys", "\\x4"}, "\\x"},
         {{"--keys", "\\xZZ"}, "ZZ"},
+        {{"--keys", "A\\wB"}, "\\w"},
+        {{"--keys", "A\\w{}B"}, "empty"},
+        {{"--keys", "A\\w{READY"}, "\\w"},
+        {{"--start", "0x2000h"}, "0x2000h"},
+        {{"--load", Path("echo.bin") + "@0x2000h"}, "0x2000h"},
         {{"--cpm", missing}, missing},
         {{"--cpm", Dir}, Dir},
         {{"--cpm", Path("huge.com")}, "huge.com"},
@@ -269,11 +275,19 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--load", Path("echo.bin") + "@FFF0"}, "past FFFFh"},
         {{"--rom", "/proc/self/mem"}, "Input/output error"},
         {{"--dump", Path("empty.zvd")}, "empty"},
+        {{"--rom", Path("empty.zvd")}, "empty"},
+        {{"--cpm", Path("hello.com"), "--rom", Path("empty.zvd")}, "empty"},
+        // --disasm runs nothing: what needs a run is refused beside it.
+        {{"--disasm", "0,1", "--trace", "4"}, "--trace"},
+        {{"--break", "0", "--disasm", "0,1"}, "--break"},
+        {{"--disasm", "0,1", "--keys", "A"}, "--keys"},
+        {{"--disasm", "0,1", "--until", "A"}, "--until"},
         // Empty values, and options that do not apply to a CP/M program.
         {{"--until", ""}, "--until"},
         {{"--dump", ""}, "--dump"},
         {{"--cpm", ""}, "--cpm"},
         {{"--cpm", Path("hello.com"), "--start", "100"}, "--start"},
+        {{"--cpm", Path("hello.com"), "--keys", "\\w{A}"}, "--keys"},
         {{"--cpm", Path("hello.com"), "--until", "x"}, "--until"},
         {{"--cpm", Path("hello.com"), "--until-halt"}, "--until-halt"},
     };
@@ -554,7 +568,7 @@ TEST_F(RunnerTest, KeysWithEscapesReachTheProgram)
     for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << i;
 }
 
-TEST_F(RunnerTest, KeysAreFedOnlyWhenTheRingHasRoom)
+TEST_F(RunnerTest, KeysAreHandedOverInOrderNoneLost)
 {
     const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789";
     const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@2000", "--start", "2000", "--until", "6789",
@@ -599,11 +613,92 @@ TEST_F(RunnerTest, UntilTextMayBeCyrillic)
 
 TEST_F(RunnerTest, LoadAddressForms)
 {
-    for (const char* addr : {"2000", "2000h", "2000H", "0x2000"}) {
+    for (const char* addr : {"2000", "2000h", "2000H", "0x2000", "02000", " 2000 ", "0X2000"}) {
         SCOPED_TRACE(addr);
         const TRun r = Runner(Rom({"--load", Path("echo.bin") + "@" + addr, "--start", addr, "--keys", "OK",
                                 "--until", "OK", "--cycles", "100000"}));
         EXPECT_EQ(r.Exit, 0) << r.Err;
+    }
+}
+
+// The example that drops keys it finds while it works: typed ahead, the
+// second name is lost; waiting for the prompt, every name gets through.
+TEST_F(RunnerTest, KeysWaitForThePromptOfAProgramThatDropsKeys)
+{
+    const std::string busy = std::string(ZORVAN_SOURCE_DIR) + "/examples/busy.hex";
+    auto run = [&](const std::string& keys, std::vector<std::string> more = {"--until", "HELLO, BOB"}) {
+        std::vector<std::string> args{"--rom", "", "--load", busy, "--start", "2000", "--keys", keys,
+                                      "--cycles", "3000000", "--screen"};
+        args.insert(args.end(), more.begin(), more.end());
+        return Runner(args);
+    };
+    TRun r = run("ANN\\rBOB\\r");
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(Lines(r.Out).at(4), "NAME?");                 // B, O, B and CR went while it worked
+    EXPECT_EQ(r.Err, "zorvan-run: stop condition not met within 3000000 bus cycles\n");
+
+    r = run("ANN\\r\\w{NAME? }BOB\\r");
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const std::vector<std::string> dialogue{"NAME? ANN", "WORKING........", "HELLO, ANN", "READY",
+                                            "NAME? BOB", "WORKING........", "HELLO, BOB"};
+    const auto lines = Lines(r.Out);
+    ASSERT_GE(lines.size(), dialogue.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(dialogue.size())), dialogue);
+
+    // Two --keys make one script; a text that never comes stops the run with exit 1.
+    r = run("ANN\\r\\w{NAME? }", {"--keys", "BOB\\r\\w{HELLO, BOB}\\w{NEVER}X"});
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Err, "zorvan-run: --keys: \\w{NEVER} not seen within 3000000 bus cycles\n");
+    EXPECT_NE(r.Out.find("HELLO, BOB"), std::string::npos);
+    // Met stop conditions still count while keys wait.
+    r = run("ANN\\r\\w{NEVER}BOB", {"--until", "HELLO, ANN"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+}
+
+// --save writes what memory holds, as a dump does; --disasm lists what the
+// processor would fetch, the ROM over it. With --disasm, --regs and --save are done too.
+TEST_F(RunnerTest, SaveWritesMemoryUnderTheRomWhileTheListingShowsTheRom)
+{
+    const std::string saved = Path("saved.bin");
+    const auto rom = test_rom::Image();
+    const std::string romBytes = HexByte(rom[0]).substr(0, 2) + " ";
+    TRun r = Runner(Rom({"--load", Path("two.bin") + "@0000", "--save", saved + "@0000,0001", "--cycles", "0"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadAll(saved), "ab");
+    std::remove(saved.c_str());
+
+    r = Runner(Rom({"--load", Path("two.bin") + "@0000", "--disasm", "0000,0000", "--regs", "--save", saved + "@0,1"}));
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    const auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 2u) << r.Out;
+    EXPECT_EQ(lines[0].substr(0, 9), "0000  " + romBytes) << "the ROM's first byte, not the 'a' under it";
+    EXPECT_EQ(lines[1].substr(0, 8), "PC=0000 ");
+    EXPECT_EQ(ReadAll(saved), "ab");
+}
+
+// A write to standard output that fails is an error: one line, exit 2.
+TEST_F(RunnerTest, FailedWritesToStandardOutputExitTwo)
+{
+    const std::string err = Path("full.err");
+    const std::string echo = Path("echo.bin") + "@2000";
+    const std::vector<std::vector<std::string>> cases = {
+        Rom({"--disasm", "0,FFFF"}),
+        Rom({"--until-halt", "--screen"}),
+        Rom({"--until-halt", "--regs"}),
+        Rom({"--until-halt", "--transcript"}),
+        Rom({"--load", echo, "--start", "2000", "--keys", "A", "--cycles", "20000", "--transcript"}),
+        {"--cpm", Path("hello.com")},
+    };
+    for (const auto& args : cases) {
+        std::string cmd = Quote(kRunner);
+        for (const auto& a : args) cmd += " " + Quote(a);
+        SCOPED_TRACE(cmd);
+        const int status = std::system((cmd + " >/dev/full 2>" + Quote(err)).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string said = ReadAll(err);
+        EXPECT_EQ(said, "zorvan-run: cannot write the standard output: No space left on device\n");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/run_pacing.h"
 #include "ui/pku_face.h"
 #include "ui/terminal_form.h"
+#include "refresh_probe.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -96,9 +97,9 @@ TEST_F(RunLoopTest, ASliceRunsBatchesUntilItsTimeIsUsedThenRefreshesOnce)
         Fake.Step = c.Step;
         M->Run.CycleCount = 0;
         Refreshes = 0;
-        const uint64_t before = App->RunLoop->Batches;
+        const uint64_t before = TRefreshProbe::Batches(*App->RunLoop);
         App->RunLoop->AppIdle();
-        EXPECT_EQ(App->RunLoop->Batches - before, c.Batches);
+        EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop) - before, c.Batches);
         EXPECT_EQ(M->Run.CycleCount, int32_t(c.Batches * 1999));
         EXPECT_EQ(Refreshes, 1);
         EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 0);
@@ -141,13 +142,13 @@ TEST_F(RunLoopTest, TheAutoSpeedLoopSleepsUntilItsNextBatchIsDue)
     M->Run.AutoSpeed = true;
     Fake.Step = 100'000;                  // 0.1 ms per reading
     App->RunLoop->AppIdle();
-    EXPECT_EQ(App->RunLoop->Batches, 1u);
+    EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop), 1u);
     // 1999 cycles are due 3.998 ms after the start; 0.1 ms of it has passed.
     EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 4);
     EXPECT_EQ(Refreshes, 1);
     Fake.Now += 4 * Ms;
     App->RunLoop->AppIdle();
-    EXPECT_EQ(App->RunLoop->Batches, 2u);
+    EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop), 2u);
     EXPECT_EQ(App->RunLoop->Pacing.Cycles, 2u * 1999);
 }
 
@@ -203,8 +204,8 @@ TEST_F(RunLoopTest, ARefreshTouchesOnlyWhatChanged)
     App->RunLoop->Refresh();
     struct TCounts { int Text, Cells, Lamps, Rows; };
     const auto counts = [this] {
-        return TCounts{App->CPUStateForm->TextSets, App->DumpForm->CellSets, App->PKUForm->Face->LampUpdates,
-                       App->TerminalForm->RowUpdates};
+        return TCounts{TRefreshProbe::TextSets(*App->CPUStateForm), TRefreshProbe::CellSets(*App->DumpForm),
+                       TRefreshProbe::LampUpdates(*App->PKUForm->Face), TRefreshProbe::RowUpdates(*App->TerminalForm)};
     };
     const TCounts before = counts();
     App->RunLoop->Refresh();
