@@ -457,6 +457,29 @@ TEST_F(RunnerTest, CpmConsoleReadsKeysThenStandardInput)
     EXPECT_EQ(r.Err, "zorvan-run: BDOS function 10 called from 010Ah: end of input: the program waits for a line\n");
 }
 
+// The project's own CP/M program: copies a file of the folder, reads a name
+// from the console, lists the folder.
+TEST_F(RunnerTest, CpmExampleCopiesReadsAndLists)
+{
+    const std::string disk = Path("disk/");
+    fs::remove_all(disk);
+    fs::create_directories(disk);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += char('A' + i % 26);
+    WriteAll(disk + "from.txt", text);
+    WriteAll(disk + "Other.Dat", "keep");
+    const TRun r = Runner({"--cpm", std::string(ZORVAN_SOURCE_DIR) + "/examples/cpmcopy.hex", "--cpm-dir", disk,
+                           "--cpm-args", "from.txt to.txt", "--keys", "ANN\\r"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, "COPIED 0003h RECORDS\r\nNAME? ANN\r\nHELLO, ANN\r\nDIRECTORY OF A:\r\n"
+                     "FROM     TXT\r\nOTHER    DAT\r\nTO       TXT\r\n");
+    EXPECT_EQ(ReadAll(disk + "TO.TXT"), text + std::string(84, '\x1A'));     // whole records
+    EXPECT_EQ(ReadAll(disk + "from.txt"), text);
+    EXPECT_EQ(ReadAll(disk + "Other.Dat"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 3);
+}
+
 // The debugging options work with --cpm as they do without it.
 TEST_F(RunnerTest, CpmTakesTheDebuggingOptions)
 {
