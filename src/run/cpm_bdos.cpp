@@ -37,7 +37,15 @@ constexpr uint8_t kDpb[15] = {128, 0,            // SPT: records per track
 void CCpmBdos::Print(uint8_t c)
 {
     EmptyPolls = 0;
+    Input.Printed(char(c));
     Out(char(c));
+}
+
+CCpmBdos::TOutcome CCpmBdos::EndOfInput(const char* what) const
+{
+    const std::string& text = Input.Unseen();
+    return {EAction::Fault, 0,
+            (text.empty() ? std::string("end of input") : "--keys: \\w{" + text + "} not seen") + ": " + what};
 }
 
 CCpmBdos::TOutcome CCpmBdos::Fatal(const std::string& what) const
@@ -67,7 +75,7 @@ CCpmBdos::TOutcome CCpmBdos::ConsoleStatus()
 CCpmBdos::TOutcome CCpmBdos::ConsoleInput()
 {
     const int c = Input.Get();
-    if (c < 0) return {EAction::Fault, 0, "end of input: the program waits for a key"};
+    if (c < 0) return EndOfInput("the program waits for a key");
     EmptyPolls = 0;
     return {EAction::Return, uint16_t(c), {}};
 }
@@ -81,7 +89,7 @@ CCpmBdos::TOutcome CCpmBdos::ReadLine(uint16_t buffer)
     auto echo = [&](const char* s) { for (; *s; ++s) Print(uint8_t(*s)); };
     while (count < max) {
         const int c = Input.Get();
-        if (c < 0) return {EAction::Fault, 0, "end of input: the program waits for a line"};
+        if (c < 0) return EndOfInput("the program waits for a line");
         if (c == '\r' || c == '\n') break;
         if (c == 0x03 && count == 0) return {EAction::End, 0, {}};     // ^C: warm boot
         if (c == 0x08 || c == 0x7F) {

@@ -76,6 +76,7 @@ private:
     void Put(uint16_t a, uint8_t v) { Ram[a] = v; }
     void Print(uint8_t c);
     TOutcome Poll(bool ready);
+    TOutcome EndOfInput(const char* what) const;
     TOutcome ReadLine(uint16_t buffer);
 
     // A file call's FCB: its drive must be A:, its name a CP/M name.

@@ -25,8 +25,21 @@ int CCpmInput::ReadStream()
     return -1;
 }
 
+bool CCpmInput::Passable()
+{
+    while (NextWait < Waits.size() && Waits[NextWait].At <= Next) {
+        const TWait& w = Waits[NextWait];
+        const size_t found = Seen.find(w.Text);
+        if (found == std::string::npos) return false;
+        Seen.erase(0, found + w.Text.size());
+        ++NextWait;
+    }
+    return true;
+}
+
 bool CCpmInput::Ready()
 {
+    if (!Passable()) return false;
     if (Next < Queue.size() || Ahead >= 0) return true;
     Ahead = ReadStream();
     return Ahead >= 0;
@@ -34,6 +47,10 @@ bool CCpmInput::Ready()
 
 int CCpmInput::Get()
 {
+    if (!Passable()) {          // the program waits for a key, the key waits for the program
+        Stuck = Waits[NextWait].Text;
+        return -1;
+    }
     if (Next < Queue.size()) return uint8_t(Queue[Next++]);
     if (Ahead >= 0) {
         const int c = Ahead;

@@ -110,7 +110,13 @@ int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
         o.Debug.Finish(m, stdout);
         return 0;
     }
-    host.Input.Add(o.Keys);
+    size_t typed = 0;
+    for (const TKeyWait& w : o.KeyWaits) {
+        host.Input.Add(std::string_view(o.Keys).substr(typed, w.At - typed));
+        host.Input.AddWait(w.Text);
+        typed = w.At;
+    }
+    host.Input.Add(std::string_view(o.Keys).substr(typed));
     if (!::isatty(0)) host.Input.SetStream(0);
 
     const uint64_t cycles = o.Cycles.value_or(kDefaultCpmCycles);

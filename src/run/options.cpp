@@ -124,8 +124,7 @@ TOptions ParseArguments(int argc, char** argv)
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --disasm: nothing runs");
     }
     if (!o.Cpm.empty()) {
-        const char* refused = o.Start ? "--start" : !o.KeyWaits.empty() ? "--keys \\w{TEXT}" : o.Until ? "--until"
-                            : o.UntilHalt ? "--until-halt" : nullptr;
+        const char* refused = o.Start ? "--start" : o.Until ? "--until" : o.UntilHalt ? "--until-halt" : nullptr;
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
     } else {
         if (!o.CpmDir.empty()) throw TUsageError("--cpm-dir applies only with --cpm");

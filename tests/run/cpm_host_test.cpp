@@ -245,6 +245,29 @@ TEST_F(CpmHostTest, WritesReachTheHostAtCloseAndAtTheEnd)
         EXPECT_EQ(e.path().filename(), "MADE.DAT");     // no temporary file left behind
 }
 
+// A wait in the console input: the status shows no key until the program has
+// printed the text, as a BASIC that drops keys typed ahead needs.
+TEST_F(CpmHostTest, ConsoleInputWaitsForPrintedText)
+{
+    ASSERT_EQ(Host.Prepare({0xC9}), "");
+    Host.Input.Add("A");
+    Host.Input.AddWait("NAME? ");
+    Host.Input.Add("B");
+    EXPECT_EQ(Call(11, 0).Result, 0xFF);
+    EXPECT_EQ(Call(6, 0xFF).Result, 'A');
+    EXPECT_EQ(Call(11, 0).Result, 0);
+    EXPECT_EQ(Call(6, 0xFF).Result, 0);           // nothing yet: no key lost
+    for (char c : std::string("NAME")) Call(2, uint8_t(c));
+    EXPECT_EQ(Call(11, 0).Result, 0);
+    Call(2, '?');
+    Call(2, ' ');
+    EXPECT_EQ(Call(11, 0).Result, 0xFF);
+    EXPECT_EQ(Call(1, 0).Result, 'B');
+    const CCpmBdos::TOutcome end = Call(1, 0);
+    EXPECT_EQ(int(end.Action), int(EAction::Fault));
+    EXPECT_EQ(end.Message, "end of input: the program waits for a key");
+}
+
 TEST_F(CpmHostTest, WithoutAFolderNoFileIsVisible)
 {
     WriteAll(Disk + "hello.txt", "x");

@@ -287,7 +287,6 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--dump", ""}, "--dump"},
         {{"--cpm", ""}, "--cpm"},
         {{"--cpm", Path("hello.com"), "--start", "100"}, "--start"},
-        {{"--cpm", Path("hello.com"), "--keys", "\\w{A}"}, "--keys"},
         {{"--cpm", Path("hello.com"), "--until", "x"}, "--until"},
         {{"--cpm", Path("hello.com"), "--until-halt"}, "--until-halt"},
     };
@@ -455,6 +454,13 @@ TEST_F(RunnerTest, CpmConsoleReadsKeysThenStandardInput)
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Out, "AB\r=ABone\r=onetwo\r=two");
     EXPECT_EQ(r.Err, "zorvan-run: BDOS function 10 called from 010Ah: end of input: the program waits for a line\n");
+
+    // A wait holds the keys after it back until the program has printed its text.
+    TRun w = Runner({"--cpm", Path("line.com"), "--keys", "AB\\r\\w{=AB}CD\\r\\w{NEVER}EF\\r"});
+    EXPECT_EQ(w.Exit, 1);
+    EXPECT_EQ(w.Out, "AB\r=ABCD\r=CD");
+    EXPECT_EQ(w.Err, "zorvan-run: BDOS function 10 called from 010Ah: --keys: \\w{NEVER} not seen: "
+                     "the program waits for a line\n");
 }
 
 // The project's own CP/M program: copies a file of the folder, reads a name
