@@ -24,7 +24,8 @@ inline constexpr const char* kUsage =
     "In --keys, \\w{TEXT} waits until the program has printed TEXT before typing on.\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
     "before the run (the program and page zero go over them); --start, --keys,\n"
-    "--until and --until-halt are refused.\n";
+    "--until and --until-halt are refused. --disasm lists and stops, nothing runs:\n"
+    "--trace, --break, --keys, --until and --until-halt are refused beside it.\n";
 
 inline constexpr uint64_t kDefaultCycles = 100'000'000;
 inline constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
