@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program_segment.h"
+
 // Program files held in memory: Intel HEX text and raw binary images.
 // Pure functions on bytes; reading and writing the files is the caller's.
-
-// A run of bytes for consecutive addresses.
-struct TProgramSegment {
-    uint16_t Address = 0;
-    std::vector<uint8_t> Bytes;
-};
 
 // Why a HEX text was refused.
 enum class THexError : uint8_t {

@@ -39,8 +39,6 @@ public:
     // Where the shadow memory button's pictures are looked up, at each click.
     std::string DataFolder;
     std::array<uint8_t, Rows * 8> ShownBytes{};
-    // Cell texts set so far: an unchanged memory adds none.
-    int CellSets = 0;
 
     void DumpBarChange();
     void HexButtonClick();
@@ -48,6 +46,9 @@ public:
     void SMButtonClick();
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Cell texts set so far: an unchanged memory adds none.
+    int CellSets = 0;
     const CMemory& Memory;
     const CShadowMemory& ShadowMemory;
     QString ByteCell(uint8_t value) const;

@@ -252,9 +252,9 @@ TEST_F(UiTest, SingleResetsTouchOneUnitEach)
     EXPECT_NE(M->Memory.Peek(0x1000), 0);   // the test program is back
     EXPECT_FALSE(M->Run.Running);           // the run state stays
 
-    M->Panel.SetSwitch(CPanel::SBA(3), true);
+    M->Panel.SetSwitch(CPanel::AddressSwitch(3), true);
     QTest::keyClick(Main, Qt::Key_F9, Qt::ControlModifier);   // panel
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBA(3)));
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::AddressSwitch(3)));
 }
 
 TEST_F(UiTest, RestartPutsEverythingBack)

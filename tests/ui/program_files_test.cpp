@@ -166,7 +166,7 @@ TEST_F(ProgramFilesTest, ExampleProgramLoadsAndRuns)
     ASSERT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
     SetData(0xC3);   // JMP 2000h from the panel
     SetAddress(0x2000);
-    Push(CPanel::SBB2);
+    Push(CPanel::PanelCommandSwitch);
     bool shown = false;
     for (int i = 0; i < 200 && !shown; ++i) {
         Run(20000);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "../core/flag_cases.h"
 #include "machine_fixture.h"
 
 using namespace zt;
@@ -195,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(Groups, BusPattern, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.Name; });
 
 // HLT: the fetch, then one bus cycle without a transfer per loop turn.
+// The flag cases through the machine's own loop and through its nine stages.
+class MachineFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(MachineFlags, LoopAndStages)
+{
+    CheckFlagCase<CMachine>(GetParam(), [](CMachine& m) { ASSERT_EQ(RunInstruction(m), 1); }, "machine loop");
+    CheckFlagCase<CMachine>(GetParam(), [](CMachine& m) { RecordInstruction(m); }, "stage by stage");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MachineFlags, ::testing::ValuesIn(FlagCases()),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(BusPatternHalt, RepeatsWithoutTransfer)
 {
     CMachine m;
