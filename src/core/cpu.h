@@ -6,6 +6,7 @@
 
 #include "core/bus.h"
 #include "core/hooks.h"
+#include "core/cpu_steps.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -53,20 +54,13 @@ public:
         Flag3 = 0; FlagP = (F >> 2) & 1; Flag1 = 1; FlagCY = F & 1;
     }
     uint8_t* OperandRef(uint8_t code) const { return Refs[code]; }
-    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const
+    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const { return AddressOf(code, *this); }
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return ConditionHolds(code, PackedFlagBytes()); }
+    // The flag bytes from flags packed as PackedFlagBytes lays them out.
+    [[gnu::always_inline]] void SetFlagBytes(uint8_t fl)
     {
-        switch (code) {
-        case code::AtPC: return PC;
-        case code::AtSP: return SP;
-        case code::AtBC: return uint16_t(B << 8 | C);
-        case code::AtDE: return uint16_t(D << 8 | E);
-        case code::AtHL: return uint16_t(H << 8 | L);
-        case code::AtWZ: return uint16_t(W << 8 | Z);
-        case code::AtWZ1: return uint16_t((W << 8 | Z) + 1);
-        default: return 0;
-        }
+        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
     }
-    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return TestConditionInRun(code, PackedFlagBytes()); }
 
     void BeginCycle() { BeginCycle(Bus); }
     void EndCycle() { EndCycle(Bus); }
@@ -100,29 +94,6 @@ private:
 
     // What a micro-step of type T does to d and s.
     template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
-    // The same with the flags held packed in fl (as PackFlags lays them out):
-    // F is written, the flag bytes are left for UnpackRun. Whole instructions
-    // keep fl across a run; Exec packs and unpacks around one step.
-    template <uint8_t T> [[gnu::always_inline]] inline void ExecInRun(uint8_t& d, uint8_t s, uint8_t& fl, BusRecord& Bus);
-    [[gnu::always_inline]] static bool TestConditionInRun(uint8_t code, uint8_t fl)
-    {
-        switch (code) {
-        case code::Zero: return fl & 0x40;
-        case code::NZ: return !(fl & 0x40);
-        case code::Carry: return fl & 1;
-        case code::NC: return !(fl & 1);
-        case code::PO: return !(fl & 4);
-        case code::PE: return fl & 4;
-        case code::Minus: return fl & 0x80;
-        case code::Plus: return !(fl & 0x80);
-        default: return false;
-        }
-    }
-    // The flag bytes from the packed flags at the end of a run.
-    void UnpackRun(uint8_t fl)
-    {
-        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
-    }
     // The byte an operand code stands for, resolved at compile time.
     template <uint8_t Code> [[gnu::always_inline]] inline uint8_t& Operand(BusRecord& Bus);
 
@@ -148,9 +119,51 @@ private:
     static void GenericInternal(CCPU& c, BusRecord& Bus);
 };
 
-// The definitions that follow the class: what each step does, and the
-// microprogram compiled per opcode and step.
-#include "core/cpu_steps.h"
+template <uint8_t Code>
+inline uint8_t& CCPU::Operand(BusRecord& Bus)
+{
+    if constexpr (Code == code::None) return NoOperand;
+    else if constexpr (IsRegisterCode(Code)) return RegisterOf<Code>(*this);
+    else if constexpr (Code == code::CR) return CR;
+    else if constexpr (Code == code::BusData) return Bus.Data;
+    else return DataBuf;
+}
+
+template <uint8_t T>
+inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
+{
+    using namespace step;
+    if constexpr (SetsFlags<T>) {
+        uint8_t fl = PackedFlagBytes();
+        ExecWithFlags<T>(*this, d, s, fl);
+        SetFlagBytes(fl);
+    } else if constexpr (OnRegistersOnly<T>) {
+        uint8_t fl = 0;                             // neither read nor set
+        ExecWithFlags<T>(*this, d, s, fl);
+    } else if constexpr (T == Hlt) {
+        if (!(IFF && INTRQ)) --StepIndex;           // the same step again next bus cycle
+        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
+    } else if constexpr (T == Restart) PC = StepDst;
+    else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
+    else if constexpr (T == NoInstruction) ReportNoInstruction();
+    else ReportUnknownStep();
+}
+
+// The general executor: the step held in StepType, DstRef and SrcRef.
+inline void CCPU::DoStep(BusRecord& Bus)
+{
+    ++StepIndex;
+    uint8_t& d = *DstRef;
+    const uint8_t s = *SrcRef;
+    switch (StepType) {
+#define ZORVAN_STEP_CASE(t) case step::t: Exec<step::t>(d, s, Bus); break;
+    ZORVAN_STEP_TYPES(ZORVAN_STEP_CASE)
+#undef ZORVAN_STEP_CASE
+    default: ReportUnknownStep(); break;
+    }
+}
+
+// The microprogram compiled per opcode and step.
 #include "core/cpu_compiled.h"
 
 // The bus cycle's two phases.
