@@ -83,7 +83,7 @@ public:
     {
         return !(CPU.RESET | CPU.BUSRQ | CPU.WAIT | CPU.StepPulse | CPU.INTE | CPU.INTRQ | CPU.BUSAK |
                  IntController.ForcedPending | Timer.Counting | Timer.Out | Panel.CommandActive |
-                 Panel.ShowCapturedData | Panel.IsDown(CPanel::SBB0) | Panel.RefreshRequested | Debug.Armed);
+                 Panel.ShowCapturedData | Panel.IsDown(CPanel::StopAtAddressSwitch) | Panel.RefreshRequested | Debug.Armed);
     }
 
     // Runs up to maxCycles bus cycles, asking stop() after each; returns the

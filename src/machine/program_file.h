@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program_segment.h"
+
 // Program files held in memory: Intel HEX text and raw binary images.
 // Pure functions on bytes; reading and writing the files is the caller's.
-
-// A run of bytes for consecutive addresses.
-struct TProgramSegment {
-    uint16_t Address = 0;
-    std::vector<uint8_t> Bytes;
-};
 
 // Why a HEX text was refused.
 enum class THexError : uint8_t {
@@ -39,6 +35,16 @@ struct THexResult {
 // and ignored. The offset is added to every address. The whole text is
 // checked first: on any fault no segment is returned.
 THexResult ParseIntelHex(std::string_view text, uint16_t offset = 0);
+
+// The addresses a program's segments write: each counted once, the lowest
+// and highest, and whether segments overlap (the later ones win when they
+// are copied in order).
+struct TProgramCover {
+    size_t Addresses = 0;
+    uint16_t Low = 0, High = 0;
+    bool Overlap = false;
+};
+TProgramCover CoverOf(std::span<const TProgramSegment> segments);
 
 // "line 3: bad checksum", for the runner.
 std::string HexErrorText(const THexResult& result);

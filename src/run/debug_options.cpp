@@ -6,7 +6,7 @@
 #include "core/hex.h"
 #include "core/hex_parse.h"
 #include "machine/machine.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "machine/peek.h"
 #include "machine/program_file.h"
 

@@ -137,23 +137,19 @@ void TProgramFiles::LoadProgram()
         segments.push_back({*at, read.Bytes});
     }
 
-    size_t count = 0;
-    uint32_t low = 0x10000, high = 0;
-    for (const TProgramSegment& s : segments) {
-        if (s.Bytes.empty()) continue;
-        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
-        count += s.Bytes.size();
-        low = std::min<uint32_t>(low, s.Address);
-        high = std::max<uint32_t>(high, s.Address + uint32_t(s.Bytes.size()) - 1);
-    }
-    if (count == 0) {
+    const TProgramCover cover = CoverOf(segments);
+    if (cover.Addresses == 0) {
         QMessageBox::information(DialogParent, LoadTitle,
                                  QStringLiteral("В файле \"%1\" нет данных: память не изменена.").arg(path));
         return;
     }
-    QMessageBox::information(DialogParent, LoadTitle,
-                             QStringLiteral("Программа загружена в память Зорван:\n%1 байт, адреса %2-%3.")
-                                 .arg(count).arg(Hex4(low), Hex4(high)));
+    for (const TProgramSegment& s : segments)
+        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+    QString text = QStringLiteral("Программа загружена в память Зорван:\n%1 байт, адреса %2-%3.")
+                       .arg(cover.Addresses).arg(Hex4(cover.Low), Hex4(cover.High));
+    if (cover.Overlap)
+        text += QStringLiteral("\nЗаписи файла перекрываются: по общим адресам остались данные последней из них.");
+    QMessageBox::information(DialogParent, LoadTitle, text);
 }
 
 void TProgramFiles::SaveProgram()

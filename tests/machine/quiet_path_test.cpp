@@ -174,14 +174,14 @@ TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)
         m.CPU.PC = 0x0040;                    // warm start of the monitor
         m.CPU.StepIndex = -1;
         m.Panel.SetAddressSwitches(0x0043);
-        m.Panel.Toggle(CPanel::SBB0);
+        m.Panel.Toggle(CPanel::StopAtAddressSwitch);
     });
     RunCompared(30000);
     for (int i = 0; i < 3; ++i) {
-        Both([](CMachine& m) { m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+        Both([](CMachine& m) { m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); });
         RunCompared(50);
     }
-    Both([](CMachine& m) { m.Panel.Toggle(CPanel::SBB0); m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+    Both([](CMachine& m) { m.Panel.Toggle(CPanel::StopAtAddressSwitch); m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); });
     RunCompared(20000);
 }
 

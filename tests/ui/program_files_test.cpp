@@ -109,6 +109,28 @@ TEST_F(ProgramFilesTest, HexWithOffsetAndBinaryAtAnAddress)
     EXPECT_TRUE(Watch.Boxes.empty());
 }
 
+// Records that write the same addresses again: each address counts once, and
+// the box says they overlap; the last record's bytes stay.
+TEST_F(ProgramFilesTest, OverlappingHexRecordsCountEachAddressOnceAndSaySo)
+{
+    Files->AskHexOffset = [] { return std::optional<uint16_t>(0); };
+    const std::string overlap = "\nЗаписи файла перекрываются: по общим адресам остались данные последней из них.";
+    Load(Write("over.hex", ":022000001122AB\n:02200100334466\n:01200000558A\n:00000001FF\n"));
+    EXPECT_EQ(Watch.Boxes.back().Icon, QMessageBox::Information);
+    EXPECT_EQ(Text(), "Программа загружена в память Зорван:\n3 байт, адреса 2000h-2002h." + overlap);
+    EXPECT_EQ(M->Memory.Ram[0x2000], 0x55);
+    EXPECT_EQ(M->Memory.Ram[0x2001], 0x33);
+    EXPECT_EQ(M->Memory.Ram[0x2002], 0x44);
+    // The same record many times over: never more bytes than memory holds.
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += ":10300000AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA20\n";
+    Load(Write("many.hex", many + ":00000001FF\n"));
+    EXPECT_EQ(Text(), "Программа загружена в память Зорван:\n16 байт, адреса 3000h-300Fh." + overlap);
+    // Apart, even when they touch: no word of overlap.
+    Load(Write("apart.hex", ":022000001122AB\n:012002007766\n:00000001FF\n"));
+    EXPECT_EQ(Text(), "Программа загружена в память Зорван:\n3 байт, адреса 2000h-2002h.");
+}
+
 TEST_F(ProgramFilesTest, SavedHexAndBinaryLoadBackTheSameBytes)
 {
     for (int a = 0x2000; a <= 0x2123; ++a) M->Memory.Ram[a] = uint8_t(a * 5 + 1);
@@ -144,7 +166,7 @@ TEST_F(ProgramFilesTest, ExampleProgramLoadsAndRuns)
     ASSERT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
     SetData(0xC3);   // JMP 2000h from the panel
     SetAddress(0x2000);
-    Push(CPanel::SBB2);
+    Push(CPanel::PanelCommandSwitch);
     bool shown = false;
     for (int i = 0; i < 200 && !shown; ++i) {
         Run(20000);
@@ -224,6 +246,24 @@ TEST_F(ProgramFilesTest, LongPasteShowsProgressAndEscCancelsIt)
     EXPECT_TRUE(App->Paste->Pending());
     Main->PasteAction->trigger();
     EXPECT_FALSE(App->Paste->Pending());
+}
+
+// A paste while one is typed (a middle click again) is refused: the first
+// goes on alone, and nothing is queued twice.
+TEST_F(ProgramFilesTest, PasteWhilePastingIsRefused)
+{
+    Main->PauseAction->trigger();
+    App->Paste->Paste(QString(70, u'A'));
+    for (int i = 0; i < 55; ++i) App->Paste->Paste(QStringLiteral("BBBB"));
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("CCCC"), QClipboard::Selection);
+        for (int i = 0; i < 5; ++i) QTest::mouseClick(App->TerminalForm, Qt::MiddleButton);
+    }
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 80), std::vector<uint8_t>(70, 'A'));
+    EXPECT_FALSE(App->Paste->Pending());
+    // Once it is done, the next paste is typed.
+    App->Paste->Paste(QStringLiteral("b"));
+    EXPECT_EQ(TakeKeys(*M, *App->RunLoop, 2), std::vector<uint8_t>{'B'});
 }
 
 // Ctrl+Shift+V pastes and types no 16h; Ctrl+V alone still sends 16h.
