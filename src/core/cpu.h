@@ -19,7 +19,7 @@ public:
     uint16_t PC = 0;
     uint16_t SP = 0;
     uint8_t FlagS = 0, FlagZ = 0, Flag5 = 0, FlagAC = 0, Flag3 = 0, FlagP = 0, Flag1 = 0, FlagCY = 0;
-    uint8_t CR = 0;
+    uint8_t CR = 0;                 // command register: the opcode of the instruction running
     uint8_t DataBuf = 0;
     uint8_t Z = 0, W = 0;
     uint8_t TmpCarry = 0;
@@ -29,6 +29,8 @@ public:
     uint8_t* DstRef = nullptr;
     uint8_t RESET = 0, INTRQ = 0, BUSRQ = 0, WAIT = 0;
     uint8_t BusDir = 0xFF, BusSpace = 0xFF;
+    // IFF: interrupts enabled (the 8080's INTE output pin). INTE: an interrupt
+    // is accepted, acknowledge it in the next cycle (not the 8080's INTE pin).
     uint8_t M1 = 0, IFF = 0, STACK = 0, HALT = 0, BUSAK = 0, INTE = 0;
     uint8_t GrantInhibit = 0;
     uint8_t CycleDone = 0;
@@ -104,16 +106,16 @@ private:
     using TStepFn = void (*)(CCPU&, BusRecord&);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void BeginStep(CCPU& c, BusRecord& Bus);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void ReadDone(CCPU& c, BusRecord& Bus);
-    template <uint8_t Op, int Idx> static void RunFrom(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> static void InternalStepsFrom(CCPU& c, BusRecord& Bus);
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeBeginTable(std::index_sequence<I...>)
     { return {{&BeginStep<uint8_t(I / 6), int(I % 6)>...}}; }
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeReadTable(std::index_sequence<I...>)
     { return {{&ReadDone<uint8_t(I / 6), int(I % 6)>...}}; }
-    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>)
-    { return {{&RunFrom<uint8_t(I / 7), int(I % 7)>...}}; }
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeInternalStepsTable(std::index_sequence<I...>)
+    { return {{&InternalStepsFrom<uint8_t(I / 7), int(I % 7)>...}}; }
     static const std::array<TStepFn, 256 * 6> BeginTable;
     static const std::array<TStepFn, 256 * 6> ReadTable;
-    static const std::array<TStepFn, 256 * 7> RunTable;
+    static const std::array<TStepFn, 256 * 7> InternalStepsTable;
     // The steps as the table says, decided at run time (states the compiled tables never reach).
     static void GenericBegin(CCPU& c, BusRecord& Bus);
     static void GenericInternal(CCPU& c, BusRecord& Bus);
@@ -242,7 +244,7 @@ inline void CCPU::EndFetch(BusRecord& Bus)
         const uint8_t op = Bus.Data;
         DataBuf = op; CR = op; ++PC; StepIndex = 0;
         DstRef = &CR; SrcRef = &DataBuf;
-        RunTable[op * 7](*this, Bus);
+        InternalStepsTable[op * 7](*this, Bus);
     }
 }
 
@@ -257,8 +259,8 @@ inline void CCPU::EndStep(BusRecord& Bus)
             return;
         }
     }
-    if (StepIndex == Idx + 1) RunFrom<Op, Idx + 1>(*this, Bus);
-    else if (uint8_t(StepIndex) < 6) RunTable[Op * 7 + StepIndex](*this, Bus);
+    if (StepIndex == Idx + 1) InternalStepsFrom<Op, Idx + 1>(*this, Bus);
+    else if (uint8_t(StepIndex) < 6) InternalStepsTable[Op * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 
@@ -270,7 +272,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
             const uint8_t op = Bus.Data;
             DataBuf = op; CR = op; ++PC; StepIndex = 0;
             DstRef = &CR; SrcRef = &DataBuf;
-            RunTable[op * 7](*this, Bus);
+            InternalStepsTable[op * 7](*this, Bus);
         } else if (uint8_t(StepIndex) < 6) {
             ReadTable[CR * 6 + StepIndex](*this, Bus);
         } else {
@@ -281,7 +283,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
         }
         return;
     }
-    if (uint8_t(StepIndex) < 6) RunTable[CR * 7 + StepIndex](*this, Bus);
+    if (uint8_t(StepIndex) < 6) InternalStepsTable[CR * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The machine's quiet engine: the bus cycle without the stages that cannot
 // act, and whole instructions run inline between instruction boundaries.
-// CMachine drives it from RunWhile and RunToBoundaries (see the stop
+// CMachine drives it from RunAskingEachCycle and RunAskingAtBoundaries (see the stop
 // contract, TStopContract in machine.h).
 #include <array>
 #include <cstdint>

@@ -36,7 +36,7 @@ CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(cha
     const uint64_t instructions0 = cpu.Instructions;
     while (r.Cycles < maxCycles && !r.Finished && !r.Halted) {
         bool bdos = false;
-        r.Cycles += m.RunToBoundaries(maxCycles - r.Cycles, [&]() __attribute__((always_inline)) {
+        r.Cycles += m.RunAskingAtBoundaries(maxCycles - r.Cycles, [&]() __attribute__((always_inline)) {
             if (cpu.HALT && !cpu.IFF) return r.Halted = true;
             if (cpu.StepIndex != -1) return false;   // inside an instruction
             if (cpu.PC == Bdos) return bdos = true;
