@@ -31,6 +31,7 @@ for src in "$DIR"/*.asm; do
         exit 1
     fi
     range=$(awk '
+        /^$/ { exit }   # the symbol table follows
         substr($0, 1, 4) ~ /^[0-9A-F][0-9A-F][0-9A-F][0-9A-F]$/ && substr($0, 5, 1) != "=" {
             n = split(substr($0, 7, 12), b, " ")
             if (n == 0) next

@@ -36,6 +36,16 @@ struct THexResult {
 // checked first: on any fault no segment is returned.
 THexResult ParseIntelHex(std::string_view text, uint16_t offset = 0);
 
+// The addresses a program's segments write: each counted once, the lowest
+// and highest, and whether segments overlap (the later ones win when they
+// are copied in order).
+struct TProgramCover {
+    size_t Addresses = 0;
+    uint16_t Low = 0, High = 0;
+    bool Overlap = false;
+};
+TProgramCover CoverOf(std::span<const TProgramSegment> segments);
+
 // "line 3: bad checksum", for the runner.
 std::string HexErrorText(const THexResult& result);
 

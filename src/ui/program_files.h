@@ -45,6 +45,11 @@ public:
 
     QString RunOpenProgramDialog();
     TSaveChoice RunSaveProgramDialog();
+    // Where the dialogs open: the folder of the last program chosen in either
+    // (the working directory before), for this run only.
+    QString Folder() const;
+    // The name a save offers: the last program loaded, else "program".
+    QString OfferedName() const;
     // The window the dialogs open over.
     QWidget* DialogParent = nullptr;
 
@@ -61,5 +66,8 @@ public:
 private:
     CMachine& M;
     uint16_t LastBinaryAddress = 0x2000;
+    QString LastFolder;     // empty: the working directory
+    QString LastLoaded;     // the file name of the last program loaded
+    void Chosen(const QString& path);
     void Refuse(const QString& path, const QString& reason);
 };
