@@ -75,11 +75,11 @@ void LineEvent(CMachine& m, uint8_t kind, uint16_t arg)
 {
     const auto sw = CPanel::TSwitch(arg % CPanel::SwitchCount);
     switch (kind % 14) {
-    case 0: m.Panel.Toggle(CPanel::SBB4); break;                 // WAIT
-    case 1: m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); break;   // a step pulse (or RST)
-    case 2: m.Panel.Toggle(CPanel::SBC4); break;                 // BUSRQ
-    case 3: m.Panel.Press(CPanel::SBB6); break;                  // RESET held
-    case 4: m.Panel.Release(CPanel::SBB6); break;
+    case 0: m.Panel.Toggle(CPanel::StopSwitch); break;           // WAIT
+    case 1: m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); break; // a step pulse (or RST)
+    case 2: m.Panel.Toggle(CPanel::CaptureSwitch); break;        // BUSRQ
+    case 3: m.Panel.Press(CPanel::ResetSwitch); break;           // RESET held
+    case 4: m.Panel.Release(CPanel::ResetSwitch); break;
     case 5: m.IntController.ForceRequest(uint8_t(arg)); break;   // a forced RST
     case 6:                                                      // a timer load
         switch (arg >> 14) {

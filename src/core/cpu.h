@@ -33,6 +33,7 @@ public:
     uint8_t CycleDone = 0;
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
+    uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
     CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
     CCPU(const CCPU&) = delete;
@@ -88,7 +89,7 @@ public:
     template <uint8_t Op, int Idx, bool Quiet> [[gnu::always_inline]] inline void EndStep(BusRecord& Bus);
 
 private:
-    friend class CMachine;
+    template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
     CMachineHooks& Hooks;
@@ -148,252 +149,12 @@ private:
     static void GenericInternal(CCPU& c, BusRecord& Bus);
 };
 
-template <uint8_t Code>
-inline uint8_t& CCPU::Operand(BusRecord& Bus)
-{
-    constexpr int hi = std::endian::native == std::endian::little ? 1 : 0;
-    if constexpr (Code == code::None) return NoOperand;
-    else if constexpr (Code == code::A) return A;
-    else if constexpr (Code == code::F) return F;
-    else if constexpr (Code == code::B) return B;
-    else if constexpr (Code == code::C) return C;
-    else if constexpr (Code == code::D) return D;
-    else if constexpr (Code == code::E) return E;
-    else if constexpr (Code == code::H) return H;
-    else if constexpr (Code == code::L) return L;
-    else if constexpr (Code == code::SPH) return reinterpret_cast<uint8_t*>(&SP)[hi];
-    else if constexpr (Code == code::SPL) return reinterpret_cast<uint8_t*>(&SP)[1 - hi];
-    else if constexpr (Code == code::PCH) return reinterpret_cast<uint8_t*>(&PC)[hi];
-    else if constexpr (Code == code::PCL) return reinterpret_cast<uint8_t*>(&PC)[1 - hi];
-    else if constexpr (Code == code::CR) return CR;
-    else if constexpr (Code == code::Z) return Z;
-    else if constexpr (Code == code::W) return W;
-    else if constexpr (Code == code::BusData) return Bus.Data;
-    else return DataBuf;
-}
+// The definitions that follow the class: what each step does, and the
+// microprogram compiled per opcode and step.
+#include "core/cpu_steps.h"
+#include "core/cpu_compiled.h"
 
-// The steps that read or set flags: their rules are written once, in
-// ExecInRun, on the packed form.
-template <uint8_t T>
-inline constexpr bool SetsFlags =
-    T == step::Inr || T == step::Dcr || T == step::Add || T == step::Adc || T == step::Sub ||
-    T == step::Sbb || T == step::Ana || T == step::Ora || T == step::Xra || T == step::Cmp ||
-    T == step::Pop || T == step::Rlc || T == step::Rrc || T == step::Ral || T == step::Rar ||
-    T == step::Daa || T == step::Stc || T == step::Cmc || T == step::DadLow || T == step::DadHigh;
-
-template <uint8_t T>
-inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
-{
-    using namespace step;
-    if constexpr (SetsFlags<T>) {
-        uint8_t fl = PackedFlagBytes();
-        ExecInRun<T>(d, s, fl, Bus);
-        UnpackRun(fl);
-    }
-    else if constexpr (T == Fetch) { d = s; ++PC; }
-    else if constexpr (T == Move || T == Out || T == In) d = s;
-    else if constexpr (T == IncHigh) d = uint8_t(d + TmpCarry);
-    else if constexpr (T == DecHigh) d = uint8_t(d - TmpCarry);
-    else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
-    else if constexpr (T == Cma) d = uint8_t(~d);
-    else if constexpr (T == Hlt) {
-        if (!(IFF && INTRQ)) --StepIndex;       // the same step again next bus cycle
-        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
-    } else if constexpr (T == Di) IFF = 0;
-    else if constexpr (T == Ei) IFF = 1;
-    else if constexpr (T == JumpWZ) PC = uint16_t(W << 8 | Z);
-    else if constexpr (T == Pchl) PC = uint16_t(H << 8 | L);
-    else if constexpr (T == Sphl) SP = uint16_t(H << 8 | L);
-    else if constexpr (T == HLFromWZ) { H = W; L = Z; }
-    else if constexpr (T == Xchg) { W = H; Z = L; H = D; L = E; D = W; E = Z; }
-    else if constexpr (T == Restart) PC = StepDst;
-    else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
-    else if constexpr (T == IncLow) { ++d; TmpCarry = d == 0; }
-    else if constexpr (T == DecLow) { --d; TmpCarry = d == 0xFF; }
-    else if constexpr (T == NoInstruction) ReportNoInstruction();
-    else ReportUnknownStep();
-}
-
-// Sign, zero and parity of a byte, in their places in F.
-inline constexpr std::array<uint8_t, 256> SignZeroParity = [] {
-    std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) {
-        int even = 1;
-        for (int b = 0; b < 8; ++b) even ^= (v >> b) & 1;
-        t[v] = uint8_t((v & 0x80) | (v == 0) << 6 | even << 2);
-    }
-    return t;
-}();
-
-template <uint8_t T>
-inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord& Bus)
-{
-    using namespace step;
-    const auto zsp = [](uint8_t v) __attribute__((always_inline)) { return SignZeroParity[v]; };
-    const uint8_t cy0 = fl & 1;
-    if constexpr (T == Inr) { ++d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) == 0) << 4 | 2); F = fl; }
-    else if constexpr (T == Dcr) { --d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) != 0x0F) << 4 | 2); F = fl; }
-    else if constexpr (T == Add) {
-        const unsigned r = d + s;
-        const bool ac = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | (r >= 0x100)); F = fl;
-    } else if constexpr (T == Adc) {
-        const unsigned r = d + s + cy0;
-        const bool ac = ((d & 0x0F) + (s & 0x0F) + cy0) >= 0x10;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
-    } else if constexpr (T == Sub) {
-        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        d = uint8_t(d - s); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Sbb) {
-        const bool ac = int(d & 0x0F) - int(s & 0x0F) - cy0 >= 0;
-        TmpCarry = unsigned(s) + cy0 > d;
-        d = uint8_t(d - s - cy0); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
-    } else if constexpr (T == Ana) {
-        const bool ac = ((d | s) >> 3) & 1;
-        d &= s; fl = uint8_t(zsp(d) | ac << 4 | 2); F = fl;
-    } else if constexpr (T == Ora) { d |= s; fl = uint8_t(zsp(d) | 2); F = fl; }
-    else if constexpr (T == Xra) { d ^= s; fl = uint8_t(zsp(d) | 2); F = fl; }
-    else if constexpr (T == Cmp) {
-        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        fl = uint8_t(zsp(uint8_t(d - s)) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Pop) {
-        d = s; ++SP; STACK = 1;
-        F = uint8_t((F & 0xD5) | 0x02); fl = F;
-    } else if constexpr (T == Rlc) { const uint8_t c = d >> 7; d = uint8_t(d << 1 | c); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rrc) { const uint8_t c = d & 1; d = uint8_t(d >> 1 | c << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Ral) { TmpCarry = cy0; const uint8_t c = d >> 7; d = uint8_t(d << 1 | cy0); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rar) { TmpCarry = cy0; const uint8_t c = d & 1; d = uint8_t(d >> 1 | cy0 << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Daa) {
-        uint8_t fix = 0;
-        bool cy = cy0;
-        const uint8_t lo = d & 0x0F, hi = d >> 4;
-        if ((fl & 0x10) || lo > 9) fix = 0x06;
-        if (cy || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; cy = 1; }
-        const bool ac = (lo + (fix & 0x0F)) >= 0x10;
-        d = uint8_t(d + fix); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Stc) { fl |= 1; F = fl; }
-    else if constexpr (T == Cmc) { fl ^= 1; F = fl; }
-    else if constexpr (T == DadLow) { fl = uint8_t((fl & ~1) | (d + s >= 0x100)); d = uint8_t(d + s); }   // F at DadHigh
-    else if constexpr (T == DadHigh) {
-        const unsigned r = d + s + cy0;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t((fl & ~1) | TmpCarry); F = fl;
-    } else {
-        static_assert(!SetsFlags<T>);
-        Exec<T>(d, s, Bus);
-    }
-}
-
-#define ZORVAN_STEP_TYPES(X) \
-    X(Fetch) X(Move) X(Inr) X(IncHigh) X(Dcr) X(DecHigh) X(Add) X(Adc) X(Sub) X(Sbb) \
-    X(Ana) X(Ora) X(Xra) X(Cmp) X(Push) X(Pop) X(Rlc) X(Rrc) X(Ral) X(Rar) X(Daa) X(Cma) \
-    X(Stc) X(Cmc) X(Hlt) X(Di) X(Ei) X(JumpWZ) X(Pchl) X(Sphl) X(HLFromWZ) X(Xchg) X(Restart) \
-    X(Condition) X(IncLow) X(DecLow) X(Out) X(In) X(DadLow) X(DadHigh) X(NoInstruction)
-
-// The general executor: the step held in StepType, DstRef and SrcRef.
-inline void CCPU::DoStep(BusRecord& Bus)
-{
-    ++StepIndex;
-    uint8_t& d = *DstRef;
-    const uint8_t s = *SrcRef;
-    switch (StepType) {
-#define ZORVAN_STEP_CASE(t) case step::t: Exec<step::t>(d, s, Bus); break;
-    ZORVAN_STEP_TYPES(ZORVAN_STEP_CASE)
-#undef ZORVAN_STEP_CASE
-    default: ReportUnknownStep(); break;
-    }
-}
-
-template <uint8_t Op, int Idx>
-void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
-{
-    constexpr MicroStep s = Microprogram[Op][Idx];
-    c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
-    if constexpr (s.Type == step::End) {
-        c.BusDir = c.BusSpace = bus::None;
-        Bus.Address = 0xFFFF;
-        GenericBegin(c, Bus);
-    } else if constexpr (s.Cycle == TBusCycle::MemoryRead) {   // completed in EndCycle
-        c.BusDir = bus::Read; c.BusSpace = bus::Memory;
-        Bus.Address = c.CycleAddress(s.Src);
-    } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(c.DataBuf, src, Bus);
-        c.BusDir = bus::Write; c.BusSpace = bus::Memory;
-        Bus.Address = c.CycleAddress(s.Dst);                    // after the step: a push writes at the new SP
-        Bus.Data = c.DataBuf;
-    } else if constexpr (s.Cycle == TBusCycle::IoRead) {
-        c.BusDir = bus::Read; c.BusSpace = bus::IO;
-        Bus.Address = uint16_t(c.Operand<s.Src>(Bus) * 0x0101);
-    } else if constexpr (s.Cycle == TBusCycle::IoWrite) {
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(c.DataBuf, src, Bus);
-        c.BusDir = bus::Write; c.BusSpace = bus::IO;
-        Bus.Address = uint16_t(c.Operand<s.Dst>(Bus) * 0x0101);
-        Bus.Data = c.DataBuf;
-    } else {                                                   // idle: a cycle without transfer
-        c.BusDir = c.BusSpace = bus::None;
-        Bus.Address = 0xFFFF;
-        uint8_t& dst = c.Operand<s.Dst>(Bus);
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &dst;
-        ++c.StepIndex;
-        c.Exec<s.Type>(dst, src, Bus);
-    }
-}
-
-template <uint8_t Op, int Idx>
-void CCPU::ReadDone(CCPU& c, BusRecord& Bus)
-{
-    constexpr MicroStep s = Microprogram[Op][Idx];
-    if constexpr (!ReadsBus(s.Cycle)) {
-        // Not a read step: only the general path can say what to do.
-        c.DataBuf = Bus.Data;
-        c.DstRef = c.Refs[c.StepDst]; c.SrcRef = &c.DataBuf;
-        c.DoStep(Bus);
-        GenericInternal(c, Bus);
-    } else {
-        c.DataBuf = Bus.Data;
-        uint8_t& dst = c.Operand<s.Dst>(Bus);
-        c.DstRef = &dst; c.SrcRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(dst, c.DataBuf, Bus);
-        RunFrom<Op, Idx + 1>(c, Bus);
-    }
-}
-
-template <uint8_t Op, int Idx>
-void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
-{
-    if constexpr (Idx >= 6) {
-        c.StepIndex = -1;
-    } else {
-        constexpr MicroStep s = Microprogram[Op][Idx];
-        if constexpr (s.Type == step::End) {
-            c.StepIndex = -1;                                  // the instruction is complete
-        } else if constexpr (s.Cycle == TBusCycle::Internal) {
-            c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
-            uint8_t& dst = c.Operand<s.Dst>(Bus);
-            uint8_t& src = c.Operand<s.Src>(Bus);
-            if constexpr (s.Type != step::Restart && s.Type != step::Condition) {
-                c.DstRef = &dst; c.SrcRef = &src;
-            }
-            ++c.StepIndex;
-            c.Exec<s.Type>(dst, src, Bus);
-            if constexpr (s.Type == step::Condition) {
-                if (c.StepIndex == -1) return;                 // condition false: done
-            }
-            RunFrom<Op, Idx + 1>(c, Bus);
-        }
-        // otherwise the step needs a bus cycle of its own: the next BeginCycle starts it
-    }
-}
-
+// The bus cycle's two phases.
 // Each path stores what the cycle leaves on the lines once: no transfer is
 // BusDir = BusSpace = 0xFF with Bus.Address = FFFFh, M1 is 1 only for fetches.
 template <bool Quiet>
@@ -406,6 +167,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
             BusDir = BusSpace = bus::None;
             Bus.Address = 0xFFFF;
             INTE = 0; IFF = 0; M1 = 1; HALT = 0;
+            FetchAddress = PC;      // the RST comes from the bus, in place of the opcode at PC
             CR = Bus.Data;
             StepIndex = 0;
             return TBegin::Idle;
@@ -434,6 +196,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
+        FetchAddress = PC;
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = PC;
         return TBegin::Fetch;

@@ -186,7 +186,7 @@ void CKeyComposer::Click(int n)
         // The two "СПС" keys: putting one down releases the other.
         if (down && n == CKeyboard::KeyShiftLeft) Keyboard.SetKeyDown(CKeyboard::KeyShiftRight, false);
         if (down && n == CKeyboard::KeyShiftRight) Keyboard.SetKeyDown(CKeyboard::KeyShiftLeft, false);
-        SpeedButton1Click(n);
+        ComposeKey(n);
         break;
     }
     case A::Repeat:
@@ -205,11 +205,11 @@ void CKeyComposer::Click(int n)
     case A::Screenshot: CMachineHooks::Call(SaveScreenshot); break;
     case A::Compose:
     case A::EscFirst:
-    case A::Keypad: SpeedButton1Click(n); break;
+    case A::Keypad: ComposeKey(n); break;
     }
 }
 
-void CKeyComposer::SpeedButton1Click(int n)
+void CKeyComposer::ComposeKey(int n)
 {
     const KeyTable::TKey* key = KeyTable::Find(n);
     if (!key) return;
@@ -253,9 +253,9 @@ void CKeyComposer::SpeedButton1Click(int n)
     if (KeyCode != 0) Keyboard.PutKey(KeyCode);
 }
 
-void CKeyComposer::Timer1Timer()
+void CKeyComposer::RepeatTick()
 {
-    if (LastKey != 0) SpeedButton1Click(LastKey);
+    if (LastKey != 0) ComposeKey(LastKey);
 }
 
 void CKeyComposer::Reset()

@@ -75,7 +75,7 @@ public:
     uint8_t KeyCode = 0;
     int LastKey = 0;            // the key the auto-repeat sends; 0 for none
 
-    // The 100 ms repeat timer (Timer1) is meant to run; the window keeps its timer in step.
+    // The 100 ms key-repeat timer is meant to run; the window keeps its timer in step.
     bool RepeatRunning = false;
 
     // "ПЧ": the window saves the terminal screenshot.
@@ -87,9 +87,9 @@ public:
     // composing handler. Any n outside 1..87 does nothing.
     void Click(int n);
     // The composing handler shared by the character, control and cursor keys.
-    void SpeedButton1Click(int n);
+    void ComposeKey(int n);
     // A tick of the repeat timer.
-    void Timer1Timer();
+    void RepeatTick();
     // Composition flags cleared, no key to repeat, the repeat timer stopped.
     void Reset();
 

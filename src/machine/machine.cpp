@@ -14,9 +14,6 @@ CMachine::CMachine(const std::string& romPath)
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
 }
 
-const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
-    MakeStepCycles(std::make_index_sequence<256 * 6>{});
-
 uint64_t CMachine::RunBusCycles(int n)
 {
     Debug.StopPending = false;

@@ -196,7 +196,7 @@ int Run(const TOptions& o, COutputCheck& out)
     int rc = 0;
     if (o.Until) rc = session.RunUntilText(*o.Until, cycles, o.UntilHalt) ? 0 : 1;
     else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
-    else if (!o.Debug.Breaks.empty()) rc = session.RunUntilStop(cycles) ? 0 : 1;
+    else if (o.Debug.HasBreaks()) rc = session.RunUntilStop(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.Check();

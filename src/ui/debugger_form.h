@@ -7,7 +7,7 @@
 
 #include "machine/machine.h"
 #include "machine/debugger.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "ui/machine_form.h"
 
 class QCheckBox;

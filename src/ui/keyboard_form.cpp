@@ -174,7 +174,7 @@ TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* 
 
     RepeatTimer = new QTimer(this);
     RepeatTimer->setInterval(100);
-    connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatTimerTimer);
+    connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatAccess);
 
     Composer.SaveScreenshot = [this] { emit ScreenshotAsked(); };
     Composer.RepeatChanged = [this] {
@@ -292,9 +292,9 @@ void TKeyboardForm::SpeedButtonClick(int n)
     Composer.Click(n);
 }
 
-void TKeyboardForm::RepeatTimerTimer()
+void TKeyboardForm::RepeatAccess()
 {
-    Composer.Timer1Timer();
+    Composer.RepeatTick();
 }
 
 void TKeyboardForm::InitialStateClick()

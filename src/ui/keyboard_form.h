@@ -78,7 +78,7 @@ public:
     void UpdateKeys();
 
     void SpeedButtonClick(int n);
-    void RepeatTimerTimer();
+    void RepeatAccess();
     void InitialStateClick();
     void HideKeyboardClick();
 

@@ -61,7 +61,7 @@ public:
     void HidePanelClick();
     void DigitSwitchesClick();
     void HideMessageClick();
-    void RepeatTimerTimer();
+    void RepeatAccess();
     void MessageChanged();
     // The message line's colour at each blink of the terminal's cursor.
     void CursorTick(bool shown);

@@ -21,7 +21,7 @@ public:
     TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arrangement, QObject* parent = nullptr);
 
     QTimer* CPUTimer;    // 50 ms: binding, width, slow speed
-    QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, timer rate
+    QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, the timer rate at slow speed
     QTimer* IdleTimer;   // the loop at maximum speed: zero interval, or the wait of the paced loop
     static constexpr int StoppedIdleInterval = 15;   // ms between refreshes while stopped
 
@@ -46,6 +46,8 @@ public:
 
     bool InSlice() const { return SliceRunning; }
     TPacing Pacing;
+    TRateWindow Rate;          // the timer's rate, measured over the last slices
+    uint64_t CyclesRun = 0;   // bus cycles run by the slices so far
 
 signals:
     // Every second: the text of the cycles counter (" 2000000 циклов/с").

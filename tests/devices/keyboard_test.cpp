@@ -110,7 +110,7 @@ TEST_F(KeyboardTest, StatusShowsBusyUntilTheBusyTimeRunsOut)
     const int32_t busy = m.Terminal.BusyCount;
     ASSERT_GE(busy, 100);
     ASSERT_LE(busy, 119);
-    m.Panel.Toggle(CPanel::SBB4);           // processor held; bus cycles go on
+    m.Panel.Toggle(CPanel::StopSwitch);     // processor held; bus cycles go on
     m.RunBusCycles(busy - 1);
     EXPECT_EQ(k.ReadStatus() & 4, 0);
     m.RunBusCycles(1);
@@ -225,14 +225,14 @@ TEST_F(KeyboardTest, DirectAccessReadOfPortZeroTakesACode)
 {
     Type({'p', 'q'});
     CPanel& p = m.Panel;
-    p.Toggle(CPanel::SBB4);                 // стоп
-    p.Toggle(CPanel::SBC4);                 // зх
-    p.Toggle(CPanel::SBC3);                 // увв
-    p.Toggle(CPanel::SBC1);                 // одн
+    p.Toggle(CPanel::StopSwitch);
+    p.Toggle(CPanel::CaptureSwitch);
+    p.Toggle(CPanel::IoSwitch);
+    p.Toggle(CPanel::SingleAccessSwitch);
     p.SetAddressSwitches(0x0000);
-    p.Press(CPanel::SBC0);
+    p.Press(CPanel::AccessSwitch);
     m.RunBusCycles(3);
-    p.Release(CPanel::SBC0);
+    p.Release(CPanel::AccessSwitch);
     EXPECT_EQ(p.CapturedData, 'p');
     EXPECT_EQ(k.ReadData(), 'q');           // the panel's read took 'p' out of the ring
 }

@@ -51,7 +51,7 @@ protected:
 
     TerminalTest()
     {
-        m.Panel.Toggle(CPanel::SBB4);       // "стоп": the processor holds, bus cycles go on
+        m.Panel.Toggle(CPanel::StopSwitch); // "стоп": the processor holds, bus cycles go on
         m.Hooks.Beep = [this] { ++Beeps; };
         m.Hooks.TerminalWritten = [this] { ++Restarts; };
     }
@@ -504,7 +504,7 @@ TEST_F(TerminalTest, EscapeHashReadsReadyInTheSameBusCycle)
         0x76,                               // HLT
     };
     std::copy(std::begin(program), std::end(program), m.Memory.Ram.begin() + 0x2000);
-    m.Panel.Toggle(CPanel::SBB4);           // "стоп" up again
+    m.Panel.Toggle(CPanel::StopSwitch);     // "стоп" up again
     m.CPU.PC = 0x2000;
     m.RunBusCycles(2000);
     ASSERT_EQ(m.CPU.HALT, 1);

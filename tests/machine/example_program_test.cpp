@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "machine/program_file.h"
 #include "run/session.h"
 

@@ -229,7 +229,7 @@ protected:
         mm.Keyboard.PutKey('k');
         mm.Keyboard.SetMode(CKeyboard::TMode::AR);
         mm.Keyboard.ToggleRus();
-        mm.Panel.Toggle(CPanel::SBB4);
+        mm.Panel.Toggle(CPanel::StopSwitch);
         mm.Panel.SetAddressSwitches(0x1234);
         mm.IntController.SetLevel(8);
         mm.IntController.ForceRequest(0x04);
@@ -270,7 +270,7 @@ TEST_F(ResetTest, ProcessorResetSequence)
     EXPECT_TRUE(m.Keyboard.RusMode);
     EXPECT_EQ(m.Terminal.Row(0), "SCREEN");
     EXPECT_EQ(m.Memory.Ram[0x3000], 0x55);
-    EXPECT_EQ(m.Panel.IsDown(CPanel::SBB4), true);
+    EXPECT_EQ(m.Panel.IsDown(CPanel::StopSwitch), true);
     EXPECT_EQ(m.CPU.WAIT, 1);                   // the panel's hold stays
     EXPECT_EQ(m.ShadowMemory.PortOff, 1);
     EXPECT_EQ(StateShown, 1);
@@ -302,7 +302,7 @@ TEST_F(ResetTest, RestartResetsEveryUnitButTheInterruptController)
     for (int r = 0; r < 24; ++r) EXPECT_EQ(mm.Terminal.Row(r), "") << r;
     EXPECT_EQ(mm.Terminal.CursorRow, 0);
     EXPECT_EQ(mm.Terminal.CursorCol, 1);
-    EXPECT_FALSE(mm.Panel.IsDown(CPanel::SBB4));
+    EXPECT_FALSE(mm.Panel.IsDown(CPanel::StopSwitch));
     EXPECT_EQ(mm.Panel.AddressSwitches(), 0);
     EXPECT_EQ(mm.CPU.WAIT, 0);
     EXPECT_TRUE(mm.Keyboard.ModeKR);

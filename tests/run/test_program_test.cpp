@@ -41,8 +41,8 @@ TEST_F(TestProgramTest, TestButtonRunsTheProgramAndItRestarts)
     ASSERT_EQ(m.Terminal.Row(0), test_rom::kSignOn);
     m.Terminal.ResetScreen();
 
-    m.Panel.Press(CPanel::SBB5);
-    m.Panel.Release(CPanel::SBB5);
+    m.Panel.Press(CPanel::TestSwitch);
+    m.Panel.Release(CPanel::TestSwitch);
     EXPECT_EQ(m.Panel.Message.Text(), "Запуск тест-программы с адреса: 1000h");
     m.RunBusCycles(10);
     EXPECT_EQ(m.CPU.HALT, 0);

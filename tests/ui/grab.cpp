@@ -49,13 +49,13 @@ int main(int argc, char** argv)
     // Stopped at an address, with the message line and the digit pictures.
     forms->MainForm->StatusLinesClick();
     forms->PKUForm->DigitSwitchesAction->trigger();
-    m.Panel.Press(CPanel::SBB5);             // the test program, stopped in its summing loop
-    m.Panel.Release(CPanel::SBB5);
+    m.Panel.Press(CPanel::TestSwitch);       // the test program, stopped in its summing loop
+    m.Panel.Release(CPanel::TestSwitch);
     m.RunBusCycles(100);
     m.Panel.SetAddressSwitches(0x100C);
-    m.Panel.Toggle(CPanel::SBB0);
-    m.Panel.Toggle(CPanel::SBC1);
-    m.Panel.Toggle(CPanel::SBD(3));
+    m.Panel.Toggle(CPanel::StopAtAddressSwitch);
+    m.Panel.Toggle(CPanel::SingleAccessSwitch);
+    m.Panel.Toggle(CPanel::DataSwitch(3));
     m.RunBusCycles(400000);
     m.RunCycles(false);
     forms->PKUForm->CursorTick(true);

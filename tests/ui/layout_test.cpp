@@ -274,9 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
                       TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1},
                       TWindowCase{"AddressRange", [](TApp& f) -> QWidget* {
-                          return new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
-                                                    QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
-                                                    QString(), f.MainForm);
+                          auto* d = new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
+                                                       QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
+                                                       QString(), f.MainForm);
+                          QTest::keyClicks(d->Edit, "2");   // the widest problem is said
+                          return d;
                       }, 4, [](TApp& f) {
                           std::vector<TWidest> v;
                           for (auto* d : f.MainForm->findChildren<TAddressDialog*>())
@@ -299,14 +301,14 @@ TEST_F(UiTest, EveryLampAndSwitchCaptionIsCentredOverIt)
     const char* const top[] = {"м1", "чт", "зап", "стек", "ост", "ппр", "ввод", "вывод", "ож", "зан", "рпр", "пр"};
     for (int i = 0; i < 12; ++i) words.push_back({panel, top[i], lampOf(P::LM1 + i)});
     const char* const left[] = {"сброс", "тест", "стоп", "пуск", "пульта", "прер", "адр"};
-    for (int i = 0; i < 7; ++i) words.push_back({panel, left[i], switchOf(P::SBB6 - i)});
-    words.push_back({panel, "ком с", switchOf(P::SBB2)});
-    words.push_back({panel, "ост", switchOf(P::SBB0)});
-    words.push_back({panel, "по", switchOf(P::SBB0)});
+    for (int i = 0; i < 7; ++i) words.push_back({panel, left[i], switchOf(P::ResetSwitch - i)});
+    words.push_back({panel, "ком с", switchOf(P::PanelCommandSwitch)});
+    words.push_back({panel, "ост", switchOf(P::StopAtAddressSwitch)});
+    words.push_back({panel, "по", switchOf(P::StopAtAddressSwitch)});
     const char* const right[] = {"зу", "чт", "авт"};
-    for (int i = 0; i < 3; ++i) words.push_back({panel, right[i], switchOf(P::SBC3 - i)});
+    for (int i = 0; i < 3; ++i) words.push_back({panel, right[i], switchOf(P::IoSwitch - i)});
     const char* const below[] = {"зх", "увв", "зап", "одн", "вп"};
-    for (int i = 0; i < 5; ++i) words.push_back({panel, below[i], switchOf(P::SBC4 - i)});
+    for (int i = 0; i < 5; ++i) words.push_back({panel, below[i], switchOf(P::CaptureSwitch - i)});
     TKeyboardForm* kb = App->KeyboardForm;
     const std::pair<const char*, QWidget*> lamps[] = {{"рус", kb->LRus}, {"лат", kb->LLat}, {"ар", kb->LAr},
                                                        {"кр", kb->LKr},   {"пд", kb->LPd},   {"фф", kb->LFf},

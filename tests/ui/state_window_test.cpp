@@ -56,16 +56,16 @@ TEST_F(StateWindowTest, AfterProcessorReset)
 
 TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 {
-    Click(CPanel::SBB4);                             // "стоп"
+    Click(CPanel::StopSwitch);
     Run(5);
     EXPECT_TRUE(W->CheckWAIT->isChecked());
     auto feed = [&](uint8_t op, uint16_t operand) {
         SetData(op);
         SetAddress(operand);
-        Push(CPanel::SBB2);                          // "пульта": the first byte goes with its own pulse
+        Push(CPanel::PanelCommandSwitch);            // "пульта": the first byte goes with its own pulse
         Run(5);
         for (int i = 0; i < 2; ++i) {
-            Push(CPanel::SBB3);                      // each further byte needs a "пуск"
+            Push(CPanel::StartSwitch);               // each further byte needs a "пуск"
             Run(5);
         }
     };
@@ -83,7 +83,7 @@ TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 
     SetData(0xAF);                                   // XRA A, then two NOPs
     SetAddress(0);
-    Push(CPanel::SBB2);
+    Push(CPanel::PanelCommandSwitch);
     Run(1);                                          // the lines of the fetch cycle itself
     EXPECT_EQ(T(W->EditA), "00h 0");
     EXPECT_EQ(T(W->EditCR), "AFh 175");
@@ -98,13 +98,13 @@ TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 
 TEST_F(StateWindowTest, DirectAccessShowsBusRequestAndGrant)
 {
-    Click(CPanel::SBB4);
-    Click(CPanel::SBC4);
-    Press(CPanel::SBC0);
+    Click(CPanel::StopSwitch);
+    Click(CPanel::CaptureSwitch);
+    Press(CPanel::AccessSwitch);
     Run(1);
     EXPECT_TRUE(W->CheckBUSRQ->isChecked());
     EXPECT_TRUE(W->CheckBUSAK->isChecked());
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     Run(2);
     EXPECT_FALSE(W->CheckBUSRQ->isChecked());
     EXPECT_FALSE(W->CheckBUSAK->isChecked());

@@ -142,12 +142,12 @@ protected:
     }
     void SetAddress(uint16_t v)
     {
-        for (int i = 0; i < 16; ++i) SetTo(CPanel::SBA(i), (v >> i) & 1);
+        for (int i = 0; i < 16; ++i) SetTo(CPanel::AddressSwitch(i), (v >> i) & 1);
         ASSERT_EQ(M->Panel.AddressSwitches(), v);
     }
     void SetData(uint8_t v)
     {
-        for (int i = 0; i < 8; ++i) SetTo(CPanel::SBD(i), (v >> i) & 1);
+        for (int i = 0; i < 8; ++i) SetTo(CPanel::DataSwitch(i), (v >> i) & 1);
         ASSERT_EQ(M->Panel.DataSwitches(), v);
     }
 
@@ -191,7 +191,7 @@ protected:
         for (size_t i = 0; i < sizeof Loop; ++i) M->Memory.Ram[0x2000 + i] = Loop[i];
         SetData(0xC3);
         SetAddress(0x2000);
-        Push(CPanel::SBB2);
+        Push(CPanel::PanelCommandSwitch);
         Run(200);
         ASSERT_EQ(M->Memory.Peek(0x3000), 0x5A);
         ASSERT_GE(M->CPU.PC, 0x2000);
