@@ -59,8 +59,12 @@ CCpmBdos::TOutcome CCpmBdos::Poll(bool ready)
         EmptyPolls = 0;
         return {};
     }
-    if (++EmptyPolls >= MaxEmptyPolls)
-        return {EAction::Fault, 0, "end of input: the program keeps waiting for a key"};
+    if (++EmptyPolls >= MaxEmptyPolls) {
+        const std::string& text = Input.Waiting();
+        return {EAction::Fault, 0,
+                (text.empty() ? std::string("end of input") : "--keys: \\w{" + text + "} not seen") +
+                    ": the program keeps asking for a key"};
+    }
     return {};
 }
 
@@ -215,6 +219,13 @@ CCpmBdos::TOutcome CCpmBdos::Refuse(const std::string& what, const std::string& 
     return {EAction::Return, 0xFF, {}};
 }
 
+TFcbName CCpmBdos::NameAt(uint16_t at) const
+{
+    uint8_t bytes[11];
+    for (uint16_t i = 0; i < 11; ++i) bytes[i] = At(uint16_t(at + i));     // an FCB may wrap past FFFFh
+    return ReadFcbName(bytes);
+}
+
 bool CCpmBdos::CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, uint16_t nameAt)
 {
     const uint8_t drive = At(fcb);
@@ -223,7 +234,7 @@ bool CCpmBdos::CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, 
                               : "an FCB with the drive byte " + std::to_string(drive));
         return false;
     }
-    name = ReadFcbName(&Ram[uint16_t(fcb + nameAt)]);
+    name = NameAt(uint16_t(fcb + nameAt));
     if (name.Refused.empty() && name.Wild && !wildOk) name.Refused = "a wildcard where one file is meant";
     if (!name.Refused.empty()) {
         o = Refuse(Shown(uint16_t(fcb + nameAt)), name.Refused);
@@ -289,7 +300,7 @@ CCpmBdos::TOutcome CCpmBdos::Open(uint16_t fcb)
         }
         if (!any) return {EAction::Return, 0xFF, {}};
     }
-    TFcbName exact = ReadFcbName(&Ram[uint16_t(fcb + 1)]);
+    const TFcbName exact = NameAt(uint16_t(fcb + 1));
     auto it = Files.find(exact.Name);
     if (it != Files.end() && !it->second.Dirty) Files.erase(it);     // read afresh
     TFile* f = FileOf(fcb, o);

@@ -82,6 +82,7 @@ private:
     // A file call's FCB: its drive must be A:, its name a CP/M name.
     bool CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, uint16_t nameAt = 1);
     std::string Shown(uint16_t nameAt) const;
+    TFcbName NameAt(uint16_t at) const;
     TOutcome Refuse(const std::string& what, const std::string& why);
     TOutcome Fatal(const std::string& what) const;
 

@@ -266,6 +266,18 @@ TEST_F(CpmHostTest, ConsoleInputWaitsForPrintedText)
     const CCpmBdos::TOutcome end = Call(1, 0);
     EXPECT_EQ(int(end.Action), int(EAction::Fault));
     EXPECT_EQ(end.Message, "end of input: the program waits for a key");
+
+    // Status checks of an input at its end: no key, until so many in a row
+    // that the program can only be waiting for one.
+    Host.Input.AddWait("NEVER");
+    uint32_t polls = 1;
+    CCpmBdos::TOutcome o = Call(11, 0);
+    for (; o.Action == EAction::Return && polls < 2 * CCpmBdos::MaxEmptyPolls; ++polls) {
+        ASSERT_EQ(o.Result, 0);
+        o = Call(polls % 2 ? 11 : 6, 0xFF);
+    }
+    EXPECT_EQ(polls, CCpmBdos::MaxEmptyPolls);
+    EXPECT_EQ(o.Message, "--keys: \\w{NEVER} not seen: the program keeps asking for a key");
 }
 
 TEST_F(CpmHostTest, WithoutAFolderNoFileIsVisible)
