@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "core/bus.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -34,7 +35,17 @@ public:
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
 
-    CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
+    // What the processor tells whoever listens, between bus cycles.
+    struct TEvents {
+        // A reset or a panel command changed the registers or lines (raised
+        // by whoever made the change).
+        CEvent<> StateChanged;
+        // An internal fault to report: its text and a caption.
+        CEvent<const std::string&, const std::string&> Warning;
+    };
+    TEvents Events;
+
+    CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
 
@@ -91,7 +102,6 @@ private:
     template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
-    CMachineHooks& Hooks;
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
