@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "core/bus.h"
-#include "core/hooks.h"
 #include "core/cpu_steps.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -38,7 +39,17 @@ public:
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
     uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
-    CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
+    // What the processor tells whoever listens, between bus cycles.
+    struct TEvents {
+        // A reset or a panel command changed the registers or lines (raised
+        // by whoever made the change).
+        CEvent<> StateChanged;
+        // An internal fault to report: its text and a caption.
+        CEvent<const std::string&, const std::string&> Warning;
+    };
+    TEvents Events;
+
+    CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
 
@@ -88,7 +99,6 @@ private:
     template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
-    CMachineHooks& Hooks;
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 

@@ -6,7 +6,8 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
 #include "machine/ports.h"
@@ -41,9 +42,8 @@ concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 // Members are built in the order the machine powers up.
 class CMachine {
 public:
-    CMachineHooks Hooks;
     BusRecord Bus;
-    CMessageLine Message{Hooks};
+    CMessageLine Message;
     CShadowMemory ShadowMemory;
     CRomFile RomFile;
     CMemory Memory;
@@ -56,6 +56,8 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // A batch of bus cycles (one RunCycles call) ended.
+    CEvent<> CyclesRun;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});

@@ -162,12 +162,13 @@ int Run(const TOptions& o, COutputCheck& out)
     }
     m.Timer.SetRate(1000000.0 / o.Rate);
     if (o.Transcript) {
-        m.Hooks.TerminalByte = [](uint8_t b) {
+        // The runner wires its own machine: the transcript listens to the terminal.
+        m.Terminal.Events.ByteTaken.Add([](uint8_t b) {
             b &= 0x7F;
             const std::string s = b >= 0x60 && b < 0x7F ? Cp1251ToUtf8(std::string(1, CTerminal::DisplayChar(b)))
                                                         : std::string(1, char(b));
             std::fputs(s.c_str(), stdout);
-        };
+        });
     }
     if (!o.Cpm.empty()) return RunCpm(o, m, out);
 

@@ -55,11 +55,11 @@ private:
     bool Watching = false;        // Steps[Step].Wait is being looked for in the output
     std::string Wanted;           // its text as the terminal shows it (Windows-1251)
     std::string Seen;             // the last bytes printed since the wait began, as shown
-    bool Hooked = false;
-    std::function<void(uint8_t)> OuterTerminalByte;
+    CListeners Output;            // the terminal's output, once a wait is set
+    bool Listening = false;
     uint64_t Total = 0;
 
-    void Hook();
+    void Listen();
     void Printed(uint8_t b);
     // Moves the steps along: a step without a wait, or whose text was seen,
     // goes to the queue once the codes before it are all handed over.
