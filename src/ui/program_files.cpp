@@ -143,13 +143,19 @@ void TProgramFiles::LoadProgram()
                                  QStringLiteral("В файле \"%1\" нет данных: память не изменена.").arg(path));
         return;
     }
-    for (const TProgramSegment& s : segments)
-        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+    WriteSegments(segments);
     QString text = QStringLiteral("Программа загружена в память Зорван:\n%1 байт, адреса %2-%3.")
                        .arg(cover.Addresses).arg(Hex4(cover.Low), Hex4(cover.High));
     if (cover.Overlap)
         text += QStringLiteral("\nЗаписи файла перекрываются: по общим адресам остались данные последней из них.");
     QMessageBox::information(DialogParent, LoadTitle, text);
+}
+
+void TProgramFiles::WriteSegments(const std::vector<TProgramSegment>& segments)
+{
+    if (Loading) Loading();
+    for (const TProgramSegment& s : segments)
+        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
 }
 
 void TProgramFiles::SaveProgram()

@@ -22,6 +22,10 @@ public:
     // "Загрузить программу..." and "Сохранить программу...".
     void LoadProgram();
     void SaveProgram();
+    // Writes a checked program's segments to memory, in order (the later win).
+    void WriteSegments(const std::vector<TProgramSegment>& segments);
+    // Before a program goes into memory.
+    std::function<void()> Loading;
 
     // The chosen file of a save and whether its dialog's filter was the HEX one.
     struct TSaveChoice {
