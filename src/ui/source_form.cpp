@@ -90,6 +90,7 @@ TSourceForm::TSourceForm(CMachine& machine, QWidget* parent)
     AskSaveAs = [this] { return RunSaveDialog(); };
     AskUnsaved = [this] { return RunUnsavedBox(); };
 
+    Editor->setFocus();   // the text takes the keys whenever the window does
     UpdateTitle();
     const QFontMetrics fm(Editor->font());
     resize(Editor->MarginWidth() + fm.horizontalAdvance(QString(80, QLatin1Char('0'))) + 40,
