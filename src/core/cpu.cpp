@@ -25,7 +25,7 @@ CCPU::CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks)
 
 void CCPU::Reset()
 {
-    PC = 0; CR = 0; StepIndex = -1;
+    PC = 0; FetchAddress = 0; CR = 0; StepIndex = -1;
     STACK = BUSAK = INTE = INTRQ = M1 = IFF = HALT = 0;
     Bus.Data = 0xFF; Bus.Address = 0xFFFF;
     BusDir = BusSpace = bus::None;

@@ -33,6 +33,7 @@ public:
     uint8_t CycleDone = 0;
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
+    uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
     CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
     CCPU(const CCPU&) = delete;
@@ -166,6 +167,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
             BusDir = BusSpace = bus::None;
             Bus.Address = 0xFFFF;
             INTE = 0; IFF = 0; M1 = 1; HALT = 0;
+            FetchAddress = PC;      // the RST comes from the bus, in place of the opcode at PC
             CR = Bus.Data;
             StepIndex = 0;
             return TBegin::Idle;
@@ -194,6 +196,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
+        FetchAddress = PC;
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = PC;
         return TBegin::Fetch;

@@ -27,7 +27,7 @@
 // What stop() may read: the registers A to L, F, SP and PC, Z, W,
 // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
 // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
-// CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+// CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
 // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
 // is brought up to date before any other bus cycle and before the run
 // returns, so that whoever looks after the call sees the same machine as

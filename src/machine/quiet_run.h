@@ -82,11 +82,13 @@ public:
         // what the last instruction left (end), the cycles and instructions it counted.
         TWholeEnd end = nullptr;
         TLastCycle last;
+        uint16_t lastFetch = 0;             // the last whole instruction's opcode address
         uint64_t chainStart = n, chainInstructions = 0;
         const auto flush = [&]() __attribute__((always_inline)) {
             if (!end) return;
             end(m, last);
             end = nullptr;
+            c.FetchAddress = lastFetch;
             c.UnpackRun(last.Flags);
             WholeCount(m, n - chainStart, chainInstructions);
         };
@@ -114,6 +116,7 @@ public:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
+                lastFetch = c.PC;                                                \
                 n += WholeInstruction<0x##h##l, Overlay>(m, last, end);          \
                 ++chainInstructions;                                             \
                 if (stop()) { flush(); done = n; return true; }                  \

@@ -205,7 +205,7 @@ void TApp::Wire()
     // The program window: its assembly goes into memory as a loaded source
     // does; any other load leaves its lines unmarked; its unsaved text is
     // asked about before the program ends.
-    SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->WriteSegments(r.Segments); };
+    SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->LoadAssembled(r); };
     ProgramFiles->Loading = [this] { SourceForm->ForgetLoad(); };
     DumpFiles->Loaded = [this] { SourceForm->ForgetLoad(); };
     MainForm->MayEnd = [this] { return SourceForm->MayEnd(); };

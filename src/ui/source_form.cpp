@@ -17,6 +17,7 @@
 #include "core/hex.h"
 #include "machine/file_io.h"
 #include "machine/program_file.h"
+#include "ui/asm_messages.h"
 #include "ui/file_messages.h"
 #include "ui/fonts.h"
 #include "ui/source_editor.h"
@@ -250,14 +251,6 @@ void TSourceForm::closeEvent(QCloseEvent* event)
 
 // ---- Assembly ----
 
-QString TSourceForm::ErrorText(const TAsmError& e)
-{
-    return QStringLiteral("строка %1, позиция %2: %3")
-        .arg(e.Line)
-        .arg(e.Column)
-        .arg(QString::fromUtf8(AsmErrorWords(e.Code).Russian));
-}
-
 void TSourceForm::AssembleClick()
 {
     const QString text = Editor->toPlainText();
@@ -265,7 +258,7 @@ void TSourceForm::AssembleClick()
     TAsmResult r = Assemble(std::string_view(bytes.constData(), size_t(bytes.size())));
     ErrorList->clear();
     Errors = r.Errors;
-    for (const TAsmError& e : Errors) ErrorList->addItem(ErrorText(e));
+    for (const TAsmError& e : Errors) ErrorList->addItem(AsmErrorLine(e));
     if (!r.Ok()) {
         const size_t n = Errors.size();
         Say(QStringLiteral("Ошибок в программе: %1%2. Память не изменена.")
@@ -338,7 +331,10 @@ std::optional<uint16_t> TSourceForm::LineAddress(int line) const
 int TSourceForm::CurrentLine() const
 {
     if (!LoadedProgram || !Fresh || M.Run.Running) return -1;
-    const TAsmLine* l = LoadedProgram->LineAt(M.CPU.PC);
+    // Between instructions the next one is at PC; inside one (a step by bus
+    // cycles) it is where its opcode was fetched.
+    const uint16_t at = M.CPU.StepIndex == -1 ? M.CPU.PC : M.CPU.FetchAddress;
+    const TAsmLine* l = LoadedProgram->LineAt(at);
     return l ? l->Line - 1 : -1;
 }
 

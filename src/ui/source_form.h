@@ -84,9 +84,6 @@ public:
     // the program files' own path, as "Загрузить программу..." takes it).
     std::function<void(const TAsmResult&)> WriteProgram;
 
-    // "строка 3, позиция 5: неизвестная команда".
-    static QString ErrorText(const TAsmError& error);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -276,9 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
                       TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1},
                       TWindowCase{"AddressRange", [](TApp& f) -> QWidget* {
-                          return new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
-                                                    QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
-                                                    QString(), f.MainForm);
+                          auto* d = new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
+                                                       QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
+                                                       QString(), f.MainForm);
+                          QTest::keyClicks(d->Edit, "2");   // the widest problem is said
+                          return d;
                       }, 4, [](TApp& f) {
                           std::vector<TWidest> v;
                           for (auto* d : f.MainForm->findChildren<TAddressDialog*>())

@@ -169,6 +169,30 @@ TEST_F(SourceTest, TypedProgramAssemblesLoadsAndStepsWithItsLineMarked)
     EXPECT_EQ(MarkedLine(), -1);
 }
 
+// Stepped by bus cycles, inside a CALL whose PC already points past it, the
+// mark stays on the CALL: the line of the instruction's opcode fetch.
+TEST_F(SourceTest, InsideAnInstructionTheMarkStaysOnItsLine)
+{
+    ShowWindow();
+    S->Editor->setPlainText(QStringLiteral("        ORG 2000h\n"
+                                           "START:  CALL DELAY\n"
+                                           "        HLT\n"
+                                           "DELAY:  RET\n"));
+    S->AssembleButton->click();
+    ASSERT_TRUE(S->Loaded().has_value());
+    StopAt(0x2000);
+    M->CPU.SP = 0x7000;
+    EXPECT_EQ(MarkedLine(), 1);
+    bool inside = false;
+    for (int i = 0; i < 6 && !inside; ++i) {
+        Main->StepAction->trigger();                // one bus cycle
+        inside = M->CPU.StepIndex != -1 && M->CPU.PC == 0x2003;
+    }
+    ASSERT_TRUE(inside) << "PC " << std::hex << M->CPU.PC;
+    EXPECT_EQ(S->CurrentLine(), 1);
+    EXPECT_EQ(MarkedLine(), 1);
+}
+
 // A text with errors: the list names each with its line and column, memory
 // is not touched, and a click on an error puts the cursor at its place.
 TEST_F(SourceTest, ErrorsAreListedWithTheirPlacesAndWriteNothing)
