@@ -1,5 +1,7 @@
 #include "machine/machine.h"
 
+#include "machine/peek.h"
+
 CMachine::CMachine(const std::string& romPath)
     : ShadowMemory(Bus, CPU),
       RomFile(ShadowMemory, romPath),
@@ -12,6 +14,7 @@ CMachine::CMachine(const std::string& romPath)
       Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message, Hooks})
 {
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
+    Debug.SetPeek([](const void* m, uint16_t a) { return PeekAsProcessor(*static_cast<const CMachine*>(m), a); }, this);
 }
 
 const std::array<CMachine::TCycleFn, 256 * 6> CMachine::QuietStepCycles =
@@ -43,6 +46,7 @@ void CMachine::RunCycles(bool slowSpeed)
 
 void CMachine::ProcessorReset()
 {
+    Debug.CancelStep();
     CPU.Reset();
     IntController.Reset();
     Timer.Reset();
@@ -53,6 +57,7 @@ void CMachine::ProcessorReset()
 
 void CMachine::RestartUnits()
 {
+    Debug.CancelStep();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();
