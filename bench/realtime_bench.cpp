@@ -6,9 +6,10 @@
 //    second) five times in a row must take 5.0 s, for the default windows,
 //    with F4, with F4 and F5, at "Максимальная" and with "Автонастройка
 //    скорости", once the set has been shown for two seconds. "cold" is the
-//    program started two seconds after the windows (the timer then runs the
-//    first second on the rate of the loop that waited for the start), "warm"
-//    five loads later on, from the program's fourth load to its ninth;
+//    program started two seconds after the windows from its own waiting
+//    loop, "prompt" the program started then from the monitor's prompt by
+//    typing G2000 (both: the first second follows another loop's rate),
+//    "warm" five loads later on, from the program's fourth load to its ninth;
 //  - the paced loop: "Автонастройка скорости" on, ten seconds of wall time,
 //    the bus cycles run (500 000 a second is the aim) and the process's CPU
 //    time over those seconds (a loop that sleeps uses a fraction of one).
@@ -33,6 +34,7 @@
 #include "ui/app.h"
 #include "ui/fonts.h"
 #include "ui/main_form.h"
+#include "ui/paste.h"
 #include "ui/run_loop.h"
 #include "ui/ui_state.h"
 
@@ -69,14 +71,22 @@ constexpr uint8_t Program[] = {
     0xC3, 0x11, 0x20,          // 2025 JMP LOAD
 };
 
-// The machine a second into its run (the monitor at its prompt), then at the
-// program's first instruction, on an instruction boundary.
-void Prepare(CMachine& m)
+// How the program is started, two seconds after the windows.
+enum class TStart {
+    Gate,     // it waits in its own loop for the start flag
+    Prompt,   // the monitor waits at its prompt for G2000
+};
+
+// The machine a second into its run (the monitor at its prompt), the program
+// in memory; for a start at its gate, at the program's first instruction, on
+// an instruction boundary.
+void Prepare(CMachine& m, TStart start)
 {
     for (int i = 0; i < 500; ++i) m.RunCycles(false);
     std::copy(std::begin(Program), std::end(Program), m.Memory.Ram.begin() + Origin);
-    m.Memory.Ram[StartFlag] = 0;
+    m.Memory.Ram[StartFlag] = start == TStart::Prompt;
     m.Memory.Ram[Loads] = 0;
+    if (start == TStart::Prompt) return;
     while (m.CPU.StepIndex != -1) m.BusCycle();
     m.CPU.PC = Origin;
 }
@@ -111,7 +121,7 @@ struct TSet {
 };
 
 struct TTimerFigure {
-    double Cold = 0, Warm = 0;   // seconds for five loads
+    double Cold = 0, Warm = 0;   // seconds for five loads, from the start and later on
     double Rate = 0;             // bus cycles per second during the warm loads
     bool Done = false;
 };
@@ -127,9 +137,10 @@ struct TRun {
     CMachine M;
     TApp App;
     TTally Tally{M};
-    TRun(const std::string& rom, const std::string& data, const TSet& set) : M(rom), App(M, data)
+    TRun(const std::string& rom, const std::string& data, const TSet& set, TStart start = TStart::Gate)
+        : M(rom), App(M, data)
     {
-        Prepare(M);
+        Prepare(M, start);
         if (set.Auto) {
             TSettings s = App.UiState->Settings();
             s.AutoCycles = true;
@@ -157,9 +168,9 @@ struct TRun {
     }
 };
 
-TTimerFigure MeasureTimer(const std::string& rom, const std::string& data, const TSet& set)
+TTimerFigure MeasureTimer(const std::string& rom, const std::string& data, const TSet& set, TStart start)
 {
-    TRun run(rom, data, set);
+    TRun run(rom, data, set, start);
     TTimerFigure f;
     std::vector<Clock::time_point> at;          // when each load was seen
     std::vector<uint64_t> cyclesAt;
@@ -177,7 +188,10 @@ TTimerFigure MeasureTimer(const std::string& rom, const std::string& data, const
     if (getenv("RT_DEBUG"))
         QObject::connect(run.App.RunLoop, &TRunLoop::CyclesCounted, &scope,
                          [](const QString& text) { std::fprintf(stderr, "second:%s\n", qPrintable(text)); });
-    QTimer::singleShot(2000, Qt::PreciseTimer, &scope, [&] { run.M.Memory.Ram[StartFlag] = 1; });
+    QTimer::singleShot(2000, Qt::PreciseTimer, &scope, [&] {
+        if (start == TStart::Prompt) run.App.Paste->Paste(QStringLiteral("G2000\n"));
+        else run.M.Memory.Ram[StartFlag] = 1;
+    });
     QTimer::singleShot(30000, &scope, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     if (at.size() < 9) return f;
@@ -257,23 +271,25 @@ int main(int argc, char** argv)
         {"default, auto", 0, true},    {"F4, auto", 1, true},  {"F4 and F5, auto", 2, true},
     };
     constexpr int SetCount = int(std::size(sets));
-    TSpread cold[SetCount], warm[SetCount], rate[SetCount], paceRate, paceDev, paceCpu;
+    TSpread cold[SetCount], prompt[SetCount], warm[SetCount], rate[SetCount], paceRate, paceDev, paceCpu;
     std::printf("platform %s, %d repetitions\n", qPrintable(QGuiApplication::platformName()), reps);
     if (timer) {
         std::printf("five loads of 1000 slow-clock counts (5.000 s wanted):\n");
-        std::printf("  %-18s %8s %8s %14s\n", "set", "cold s", "warm s", "M bus cycles/s");
+        std::printf("  %-18s %8s %8s %8s %14s\n", "set", "cold s", "prompt s", "warm s", "M bus cycles/s");
     }
     for (int r = 0; r < reps; ++r) {
         for (int i = 0; timer && i < SetCount; ++i) {
-            const TTimerFigure f = MeasureTimer(rom, data, sets[i]);
-            if (!f.Done) {
+            const TTimerFigure f = MeasureTimer(rom, data, sets[i], TStart::Gate);
+            const TTimerFigure p = MeasureTimer(rom, data, sets[i], TStart::Prompt);
+            if (!f.Done || !p.Done) {
                 std::printf("  %-18s did not finish nine loads in 30 s\n", sets[i].Name);
                 continue;
             }
             cold[i].Add(f.Cold);
+            prompt[i].Add(p.Cold);
             warm[i].Add(f.Warm);
             rate[i].Add(f.Rate / 1e6);
-            std::printf("  %-18s %8.3f %8.3f %14.3f\n", sets[i].Name, f.Cold, f.Warm, f.Rate / 1e6);
+            std::printf("  %-18s %8.3f %8.3f %8.3f %14.3f\n", sets[i].Name, f.Cold, p.Cold, f.Warm, f.Rate / 1e6);
             std::fflush(stdout);
         }
         if (!paced) continue;
@@ -287,8 +303,9 @@ int main(int argc, char** argv)
     }
     std::printf("\nmedian (min-max) of %d:\n", reps);
     for (int i = 0; timer && i < SetCount; ++i)
-        std::printf("  %-18s cold %s s, warm %s s, %s M bus cycles/s\n", sets[i].Name, cold[i].Text("%.3f").c_str(),
-                    warm[i].Text("%.3f").c_str(), rate[i].Text("%.2f").c_str());
+        std::printf("  %-18s cold %s s, prompt %s s, warm %s s, %s M bus cycles/s\n", sets[i].Name,
+                    cold[i].Text("%.3f").c_str(), prompt[i].Text("%.3f").c_str(), warm[i].Text("%.3f").c_str(),
+                    rate[i].Text("%.2f").c_str());
     if (paced)
         std::printf("  paced loop: %s bus cycles/s, %s %% off 500000, CPU %s %% of one core\n",
                 paceRate.Text("%.0f").c_str(), paceDev.Text("%+.2f").c_str(), paceCpu.Text("%.1f").c_str());

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/bus.h"
-#include "core/hooks.h"
+#include "core/cpu_steps.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -18,7 +20,7 @@ public:
     uint16_t PC = 0;
     uint16_t SP = 0;
     uint8_t FlagS = 0, FlagZ = 0, Flag5 = 0, FlagAC = 0, Flag3 = 0, FlagP = 0, Flag1 = 0, FlagCY = 0;
-    uint8_t CR = 0;
+    uint8_t CR = 0;                 // command register: the opcode of the instruction running
     uint8_t DataBuf = 0;
     uint8_t Z = 0, W = 0;
     uint8_t TmpCarry = 0;
@@ -28,6 +30,8 @@ public:
     uint8_t* DstRef = nullptr;
     uint8_t RESET = 0, INTRQ = 0, BUSRQ = 0, WAIT = 0;
     uint8_t BusDir = 0xFF, BusSpace = 0xFF;
+    // IFF: interrupts enabled (the 8080's INTE output pin). INTE: an interrupt
+    // is accepted, acknowledge it in the next cycle (not the 8080's INTE pin).
     uint8_t M1 = 0, IFF = 0, STACK = 0, HALT = 0, BUSAK = 0, INTE = 0;
     uint8_t GrantInhibit = 0;
     uint8_t CycleDone = 0;
@@ -35,7 +39,17 @@ public:
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
     uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
-    CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
+    // What the processor tells whoever listens, between bus cycles.
+    struct TEvents {
+        // A reset or a panel command changed the registers or lines (raised
+        // by whoever made the change).
+        CEvent<> StateChanged;
+        // An internal fault to report: its text and a caption.
+        CEvent<const std::string&, const std::string&> Warning;
+    };
+    TEvents Events;
+
+    CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
 
@@ -54,20 +68,13 @@ public:
         Flag3 = 0; FlagP = (F >> 2) & 1; Flag1 = 1; FlagCY = F & 1;
     }
     uint8_t* OperandRef(uint8_t code) const { return Refs[code]; }
-    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const
+    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const { return AddressOf(code, *this); }
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return ConditionHolds(code, PackedFlagBytes()); }
+    // The flag bytes from flags packed as PackedFlagBytes lays them out.
+    [[gnu::always_inline]] void SetFlagBytes(uint8_t fl)
     {
-        switch (code) {
-        case code::AtPC: return PC;
-        case code::AtSP: return SP;
-        case code::AtBC: return uint16_t(B << 8 | C);
-        case code::AtDE: return uint16_t(D << 8 | E);
-        case code::AtHL: return uint16_t(H << 8 | L);
-        case code::AtWZ: return uint16_t(W << 8 | Z);
-        case code::AtWZ1: return uint16_t((W << 8 | Z) + 1);
-        default: return 0;
-        }
+        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
     }
-    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return TestConditionInRun(code, PackedFlagBytes()); }
 
     void BeginCycle() { BeginCycle(Bus); }
     void EndCycle() { EndCycle(Bus); }
@@ -89,10 +96,9 @@ public:
     template <uint8_t Op, int Idx, bool Quiet> [[gnu::always_inline]] inline void EndStep(BusRecord& Bus);
 
 private:
-    friend class CMachine;
+    template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
-    CMachineHooks& Hooks;
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
@@ -101,29 +107,6 @@ private:
 
     // What a micro-step of type T does to d and s.
     template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
-    // The same with the flags held packed in fl (as PackFlags lays them out):
-    // F is written, the flag bytes are left for UnpackRun. Whole instructions
-    // keep fl across a run; Exec packs and unpacks around one step.
-    template <uint8_t T> [[gnu::always_inline]] inline void ExecInRun(uint8_t& d, uint8_t s, uint8_t& fl, BusRecord& Bus);
-    [[gnu::always_inline]] static bool TestConditionInRun(uint8_t code, uint8_t fl)
-    {
-        switch (code) {
-        case code::Zero: return fl & 0x40;
-        case code::NZ: return !(fl & 0x40);
-        case code::Carry: return fl & 1;
-        case code::NC: return !(fl & 1);
-        case code::PO: return !(fl & 4);
-        case code::PE: return fl & 4;
-        case code::Minus: return fl & 0x80;
-        case code::Plus: return !(fl & 0x80);
-        default: return false;
-        }
-    }
-    // The flag bytes from the packed flags at the end of a run.
-    void UnpackRun(uint8_t fl)
-    {
-        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
-    }
     // The byte an operand code stands for, resolved at compile time.
     template <uint8_t Code> [[gnu::always_inline]] inline uint8_t& Operand(BusRecord& Bus);
 
@@ -134,16 +117,16 @@ private:
     using TStepFn = void (*)(CCPU&, BusRecord&);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void BeginStep(CCPU& c, BusRecord& Bus);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void ReadDone(CCPU& c, BusRecord& Bus);
-    template <uint8_t Op, int Idx> static void RunFrom(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> static void InternalStepsFrom(CCPU& c, BusRecord& Bus);
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeBeginTable(std::index_sequence<I...>)
     { return {{&BeginStep<uint8_t(I / 6), int(I % 6)>...}}; }
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeReadTable(std::index_sequence<I...>)
     { return {{&ReadDone<uint8_t(I / 6), int(I % 6)>...}}; }
-    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>)
-    { return {{&RunFrom<uint8_t(I / 7), int(I % 7)>...}}; }
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeInternalStepsTable(std::index_sequence<I...>)
+    { return {{&InternalStepsFrom<uint8_t(I / 7), int(I % 7)>...}}; }
     static const std::array<TStepFn, 256 * 6> BeginTable;
     static const std::array<TStepFn, 256 * 6> ReadTable;
-    static const std::array<TStepFn, 256 * 7> RunTable;
+    static const std::array<TStepFn, 256 * 7> InternalStepsTable;
     // The steps as the table says, decided at run time (states the compiled tables never reach).
     static void GenericBegin(CCPU& c, BusRecord& Bus);
     static void GenericInternal(CCPU& c, BusRecord& Bus);
@@ -152,35 +135,12 @@ private:
 template <uint8_t Code>
 inline uint8_t& CCPU::Operand(BusRecord& Bus)
 {
-    constexpr int hi = std::endian::native == std::endian::little ? 1 : 0;
     if constexpr (Code == code::None) return NoOperand;
-    else if constexpr (Code == code::A) return A;
-    else if constexpr (Code == code::F) return F;
-    else if constexpr (Code == code::B) return B;
-    else if constexpr (Code == code::C) return C;
-    else if constexpr (Code == code::D) return D;
-    else if constexpr (Code == code::E) return E;
-    else if constexpr (Code == code::H) return H;
-    else if constexpr (Code == code::L) return L;
-    else if constexpr (Code == code::SPH) return reinterpret_cast<uint8_t*>(&SP)[hi];
-    else if constexpr (Code == code::SPL) return reinterpret_cast<uint8_t*>(&SP)[1 - hi];
-    else if constexpr (Code == code::PCH) return reinterpret_cast<uint8_t*>(&PC)[hi];
-    else if constexpr (Code == code::PCL) return reinterpret_cast<uint8_t*>(&PC)[1 - hi];
+    else if constexpr (IsRegisterCode(Code)) return RegisterOf<Code>(*this);
     else if constexpr (Code == code::CR) return CR;
-    else if constexpr (Code == code::Z) return Z;
-    else if constexpr (Code == code::W) return W;
     else if constexpr (Code == code::BusData) return Bus.Data;
     else return DataBuf;
 }
-
-// The steps that read or set flags: their rules are written once, in
-// ExecInRun, on the packed form.
-template <uint8_t T>
-inline constexpr bool SetsFlags =
-    T == step::Inr || T == step::Dcr || T == step::Add || T == step::Adc || T == step::Sub ||
-    T == step::Sbb || T == step::Ana || T == step::Ora || T == step::Xra || T == step::Cmp ||
-    T == step::Pop || T == step::Rlc || T == step::Rrc || T == step::Ral || T == step::Rar ||
-    T == step::Daa || T == step::Stc || T == step::Cmc || T == step::DadLow || T == step::DadHigh;
 
 template <uint8_t T>
 inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
@@ -188,109 +148,19 @@ inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
     using namespace step;
     if constexpr (SetsFlags<T>) {
         uint8_t fl = PackedFlagBytes();
-        ExecInRun<T>(d, s, fl, Bus);
-        UnpackRun(fl);
-    }
-    else if constexpr (T == Fetch) { d = s; ++PC; }
-    else if constexpr (T == Move || T == Out || T == In) d = s;
-    else if constexpr (T == IncHigh) d = uint8_t(d + TmpCarry);
-    else if constexpr (T == DecHigh) d = uint8_t(d - TmpCarry);
-    else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
-    else if constexpr (T == Cma) d = uint8_t(~d);
-    else if constexpr (T == Hlt) {
-        if (!(IFF && INTRQ)) --StepIndex;       // the same step again next bus cycle
+        ExecWithFlags<T>(*this, d, s, fl);
+        SetFlagBytes(fl);
+    } else if constexpr (OnRegistersOnly<T>) {
+        uint8_t fl = 0;                             // neither read nor set
+        ExecWithFlags<T>(*this, d, s, fl);
+    } else if constexpr (T == Hlt) {
+        if (!(IFF && INTRQ)) --StepIndex;           // the same step again next bus cycle
         HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
-    } else if constexpr (T == Di) IFF = 0;
-    else if constexpr (T == Ei) IFF = 1;
-    else if constexpr (T == JumpWZ) PC = uint16_t(W << 8 | Z);
-    else if constexpr (T == Pchl) PC = uint16_t(H << 8 | L);
-    else if constexpr (T == Sphl) SP = uint16_t(H << 8 | L);
-    else if constexpr (T == HLFromWZ) { H = W; L = Z; }
-    else if constexpr (T == Xchg) { W = H; Z = L; H = D; L = E; D = W; E = Z; }
-    else if constexpr (T == Restart) PC = StepDst;
+    } else if constexpr (T == Restart) PC = StepDst;
     else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
-    else if constexpr (T == IncLow) { ++d; TmpCarry = d == 0; }
-    else if constexpr (T == DecLow) { --d; TmpCarry = d == 0xFF; }
     else if constexpr (T == NoInstruction) ReportNoInstruction();
     else ReportUnknownStep();
 }
-
-// Sign, zero and parity of a byte, in their places in F.
-inline constexpr std::array<uint8_t, 256> SignZeroParity = [] {
-    std::array<uint8_t, 256> t{};
-    for (int v = 0; v < 256; ++v) {
-        int even = 1;
-        for (int b = 0; b < 8; ++b) even ^= (v >> b) & 1;
-        t[v] = uint8_t((v & 0x80) | (v == 0) << 6 | even << 2);
-    }
-    return t;
-}();
-
-template <uint8_t T>
-inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord& Bus)
-{
-    using namespace step;
-    const auto zsp = [](uint8_t v) __attribute__((always_inline)) { return SignZeroParity[v]; };
-    const uint8_t cy0 = fl & 1;
-    if constexpr (T == Inr) { ++d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) == 0) << 4 | 2); F = fl; }
-    else if constexpr (T == Dcr) { --d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) != 0x0F) << 4 | 2); F = fl; }
-    else if constexpr (T == Add) {
-        const unsigned r = d + s;
-        const bool ac = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | (r >= 0x100)); F = fl;
-    } else if constexpr (T == Adc) {
-        const unsigned r = d + s + cy0;
-        const bool ac = ((d & 0x0F) + (s & 0x0F) + cy0) >= 0x10;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
-    } else if constexpr (T == Sub) {
-        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        d = uint8_t(d - s); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Sbb) {
-        const bool ac = int(d & 0x0F) - int(s & 0x0F) - cy0 >= 0;
-        TmpCarry = unsigned(s) + cy0 > d;
-        d = uint8_t(d - s - cy0); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
-    } else if constexpr (T == Ana) {
-        const bool ac = ((d | s) >> 3) & 1;
-        d &= s; fl = uint8_t(zsp(d) | ac << 4 | 2); F = fl;
-    } else if constexpr (T == Ora) { d |= s; fl = uint8_t(zsp(d) | 2); F = fl; }
-    else if constexpr (T == Xra) { d ^= s; fl = uint8_t(zsp(d) | 2); F = fl; }
-    else if constexpr (T == Cmp) {
-        const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        fl = uint8_t(zsp(uint8_t(d - s)) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Pop) {
-        d = s; ++SP; STACK = 1;
-        F = uint8_t((F & 0xD5) | 0x02); fl = F;
-    } else if constexpr (T == Rlc) { const uint8_t c = d >> 7; d = uint8_t(d << 1 | c); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rrc) { const uint8_t c = d & 1; d = uint8_t(d >> 1 | c << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Ral) { TmpCarry = cy0; const uint8_t c = d >> 7; d = uint8_t(d << 1 | cy0); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rar) { TmpCarry = cy0; const uint8_t c = d & 1; d = uint8_t(d >> 1 | cy0 << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Daa) {
-        uint8_t fix = 0;
-        bool cy = cy0;
-        const uint8_t lo = d & 0x0F, hi = d >> 4;
-        if ((fl & 0x10) || lo > 9) fix = 0x06;
-        if (cy || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; cy = 1; }
-        const bool ac = (lo + (fix & 0x0F)) >= 0x10;
-        d = uint8_t(d + fix); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Stc) { fl |= 1; F = fl; }
-    else if constexpr (T == Cmc) { fl ^= 1; F = fl; }
-    else if constexpr (T == DadLow) { fl = uint8_t((fl & ~1) | (d + s >= 0x100)); d = uint8_t(d + s); }   // F at DadHigh
-    else if constexpr (T == DadHigh) {
-        const unsigned r = d + s + cy0;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t((fl & ~1) | TmpCarry); F = fl;
-    } else {
-        static_assert(!SetsFlags<T>);
-        Exec<T>(d, s, Bus);
-    }
-}
-
-#define ZORVAN_STEP_TYPES(X) \
-    X(Fetch) X(Move) X(Inr) X(IncHigh) X(Dcr) X(DecHigh) X(Add) X(Adc) X(Sub) X(Sbb) \
-    X(Ana) X(Ora) X(Xra) X(Cmp) X(Push) X(Pop) X(Rlc) X(Rrc) X(Ral) X(Rar) X(Daa) X(Cma) \
-    X(Stc) X(Cmc) X(Hlt) X(Di) X(Ei) X(JumpWZ) X(Pchl) X(Sphl) X(HLFromWZ) X(Xchg) X(Restart) \
-    X(Condition) X(IncLow) X(DecLow) X(Out) X(In) X(DadLow) X(DadHigh) X(NoInstruction)
 
 // The general executor: the step held in StepType, DstRef and SrcRef.
 inline void CCPU::DoStep(BusRecord& Bus)
@@ -306,95 +176,10 @@ inline void CCPU::DoStep(BusRecord& Bus)
     }
 }
 
-template <uint8_t Op, int Idx>
-void CCPU::BeginStep(CCPU& c, BusRecord& Bus)
-{
-    constexpr MicroStep s = Microprogram[Op][Idx];
-    c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
-    if constexpr (s.Type == step::End) {
-        c.BusDir = c.BusSpace = bus::None;
-        Bus.Address = 0xFFFF;
-        GenericBegin(c, Bus);
-    } else if constexpr (s.Cycle == TBusCycle::MemoryRead) {   // completed in EndCycle
-        c.BusDir = bus::Read; c.BusSpace = bus::Memory;
-        Bus.Address = c.CycleAddress(s.Src);
-    } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(c.DataBuf, src, Bus);
-        c.BusDir = bus::Write; c.BusSpace = bus::Memory;
-        Bus.Address = c.CycleAddress(s.Dst);                    // after the step: a push writes at the new SP
-        Bus.Data = c.DataBuf;
-    } else if constexpr (s.Cycle == TBusCycle::IoRead) {
-        c.BusDir = bus::Read; c.BusSpace = bus::IO;
-        Bus.Address = uint16_t(c.Operand<s.Src>(Bus) * 0x0101);
-    } else if constexpr (s.Cycle == TBusCycle::IoWrite) {
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(c.DataBuf, src, Bus);
-        c.BusDir = bus::Write; c.BusSpace = bus::IO;
-        Bus.Address = uint16_t(c.Operand<s.Dst>(Bus) * 0x0101);
-        Bus.Data = c.DataBuf;
-    } else {                                                   // idle: a cycle without transfer
-        c.BusDir = c.BusSpace = bus::None;
-        Bus.Address = 0xFFFF;
-        uint8_t& dst = c.Operand<s.Dst>(Bus);
-        uint8_t& src = c.Operand<s.Src>(Bus);
-        c.SrcRef = &src; c.DstRef = &dst;
-        ++c.StepIndex;
-        c.Exec<s.Type>(dst, src, Bus);
-    }
-}
+// The microprogram compiled per opcode and step.
+#include "core/cpu_compiled.h"
 
-template <uint8_t Op, int Idx>
-void CCPU::ReadDone(CCPU& c, BusRecord& Bus)
-{
-    constexpr MicroStep s = Microprogram[Op][Idx];
-    if constexpr (!ReadsBus(s.Cycle)) {
-        // Not a read step: only the general path can say what to do.
-        c.DataBuf = Bus.Data;
-        c.DstRef = c.Refs[c.StepDst]; c.SrcRef = &c.DataBuf;
-        c.DoStep(Bus);
-        GenericInternal(c, Bus);
-    } else {
-        c.DataBuf = Bus.Data;
-        uint8_t& dst = c.Operand<s.Dst>(Bus);
-        c.DstRef = &dst; c.SrcRef = &c.DataBuf;
-        ++c.StepIndex;
-        c.Exec<s.Type>(dst, c.DataBuf, Bus);
-        RunFrom<Op, Idx + 1>(c, Bus);
-    }
-}
-
-template <uint8_t Op, int Idx>
-void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
-{
-    if constexpr (Idx >= 6) {
-        c.StepIndex = -1;
-    } else {
-        constexpr MicroStep s = Microprogram[Op][Idx];
-        if constexpr (s.Type == step::End) {
-            c.StepIndex = -1;                                  // the instruction is complete
-        } else if constexpr (s.Cycle == TBusCycle::Internal) {
-            c.StepType = s.Type; c.StepDst = s.Dst; c.StepSrc = s.Src;
-            uint8_t& dst = c.Operand<s.Dst>(Bus);
-            uint8_t& src = c.Operand<s.Src>(Bus);
-            if constexpr (s.Type != step::Restart && s.Type != step::Condition) {
-                c.DstRef = &dst; c.SrcRef = &src;
-            }
-            ++c.StepIndex;
-            c.Exec<s.Type>(dst, src, Bus);
-            if constexpr (s.Type == step::Condition) {
-                if (c.StepIndex == -1) return;                 // condition false: done
-            }
-            RunFrom<Op, Idx + 1>(c, Bus);
-        }
-        // otherwise the step needs a bus cycle of its own: the next BeginCycle starts it
-    }
-}
-
+// The bus cycle's two phases.
 // Each path stores what the cycle leaves on the lines once: no transfer is
 // BusDir = BusSpace = 0xFF with Bus.Address = FFFFh, M1 is 1 only for fetches.
 template <bool Quiet>
@@ -472,7 +257,7 @@ inline void CCPU::EndFetch(BusRecord& Bus)
         const uint8_t op = Bus.Data;
         DataBuf = op; CR = op; ++PC; StepIndex = 0;
         DstRef = &CR; SrcRef = &DataBuf;
-        RunTable[op * 7](*this, Bus);
+        InternalStepsTable[op * 7](*this, Bus);
     }
 }
 
@@ -487,8 +272,8 @@ inline void CCPU::EndStep(BusRecord& Bus)
             return;
         }
     }
-    if (StepIndex == Idx + 1) RunFrom<Op, Idx + 1>(*this, Bus);
-    else if (uint8_t(StepIndex) < 6) RunTable[Op * 7 + StepIndex](*this, Bus);
+    if (StepIndex == Idx + 1) InternalStepsFrom<Op, Idx + 1>(*this, Bus);
+    else if (uint8_t(StepIndex) < 6) InternalStepsTable[Op * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 
@@ -500,7 +285,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
             const uint8_t op = Bus.Data;
             DataBuf = op; CR = op; ++PC; StepIndex = 0;
             DstRef = &CR; SrcRef = &DataBuf;
-            RunTable[op * 7](*this, Bus);
+            InternalStepsTable[op * 7](*this, Bus);
         } else if (uint8_t(StepIndex) < 6) {
             ReadTable[CR * 6 + StepIndex](*this, Bus);
         } else {
@@ -511,7 +296,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
         }
         return;
     }
-    if (uint8_t(StepIndex) < 6) RunTable[CR * 7 + StepIndex](*this, Bus);
+    if (uint8_t(StepIndex) < 6) InternalStepsTable[CR * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 

@@ -171,7 +171,7 @@ void CKeyComposer::SetRepeat(bool running)
 {
     if (RepeatRunning == running) return;
     RepeatRunning = running;
-    CMachineHooks::Call(RepeatChanged);
+    if (RepeatChanged) RepeatChanged();
 }
 
 void CKeyComposer::Click(int n)
@@ -186,7 +186,7 @@ void CKeyComposer::Click(int n)
         // The two "СПС" keys: putting one down releases the other.
         if (down && n == CKeyboard::KeyShiftLeft) Keyboard.SetKeyDown(CKeyboard::KeyShiftRight, false);
         if (down && n == CKeyboard::KeyShiftRight) Keyboard.SetKeyDown(CKeyboard::KeyShiftLeft, false);
-        SpeedButton1Click(n);
+        ComposeKey(n);
         break;
     }
     case A::Repeat:
@@ -200,16 +200,16 @@ void CKeyComposer::Click(int n)
     case A::RusLat: Keyboard.ToggleRus(); break;
     case A::Scroll:
         Terminal.ScrollMode = !Terminal.ScrollMode;
-        CMachineHooks::Call(Hooks.KeyboardLampsChanged);
+        Keyboard.Events.LampsChanged();
         break;
-    case A::Screenshot: CMachineHooks::Call(SaveScreenshot); break;
+    case A::Screenshot: if (SaveScreenshot) SaveScreenshot(); break;
     case A::Compose:
     case A::EscFirst:
-    case A::Keypad: SpeedButton1Click(n); break;
+    case A::Keypad: ComposeKey(n); break;
     }
 }
 
-void CKeyComposer::SpeedButton1Click(int n)
+void CKeyComposer::ComposeKey(int n)
 {
     const KeyTable::TKey* key = KeyTable::Find(n);
     if (!key) return;
@@ -253,9 +253,9 @@ void CKeyComposer::SpeedButton1Click(int n)
     if (KeyCode != 0) Keyboard.PutKey(KeyCode);
 }
 
-void CKeyComposer::Timer1Timer()
+void CKeyComposer::RepeatKey()
 {
-    if (LastKey != 0) SpeedButton1Click(LastKey);
+    if (LastKey != 0) ComposeKey(LastKey);
 }
 
 void CKeyComposer::Reset()

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/hooks.h"
+#include "core/event.h"
 
 class CKeyboard;
 class CTerminal;
@@ -62,8 +62,7 @@ bool IsLatching(int n);
 // auto-repeat state live here.
 class CKeyComposer {
 public:
-    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal, CMachineHooks& hooks)
-        : Keyboard(keyboard), Terminal(terminal), Hooks(hooks) {}
+    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal) : Keyboard(keyboard), Terminal(terminal) {}
     CKeyComposer(const CKeyComposer&) = delete;
     CKeyComposer& operator=(const CKeyComposer&) = delete;
 
@@ -75,7 +74,7 @@ public:
     uint8_t KeyCode = 0;
     int LastKey = 0;            // the key the auto-repeat sends; 0 for none
 
-    // The 100 ms repeat timer (Timer1) is meant to run; the window keeps its timer in step.
+    // The 100 ms key-repeat timer is meant to run; the window keeps its timer in step.
     bool RepeatRunning = false;
 
     // "ПЧ": the window saves the terminal screenshot.
@@ -87,16 +86,15 @@ public:
     // composing handler. Any n outside 1..87 does nothing.
     void Click(int n);
     // The composing handler shared by the character, control and cursor keys.
-    void SpeedButton1Click(int n);
-    // A tick of the repeat timer.
-    void Timer1Timer();
+    void ComposeKey(int n);
+    // A tick of the repeat timer: the last key again.
+    void RepeatKey();
     // Composition flags cleared, no key to repeat, the repeat timer stopped.
     void Reset();
 
 private:
     CKeyboard& Keyboard;
     CTerminal& Terminal;
-    CMachineHooks& Hooks;
 
     void SetRepeat(bool running);
 };

@@ -14,18 +14,18 @@ CPanel::CPanel(BusRecord& bus, const TUnits& units)
 void CPanel::SetSwitch(TSwitch s, bool down)
 {
     Switch[s] = down;
-    if (s >= SBA0 && s <= SBA15) AddressWord = uint16_t((AddressWord & ~(1u << s)) | unsigned(down) << s);
-    else if (s >= SBD0 && s <= SBD7) DataWord = uint8_t((DataWord & ~(1u << (s - SBD0))) | unsigned(down) << (s - SBD0));
+    if (s >= AddressSwitch0 && s <= AddressSwitch15) AddressWord = uint16_t((AddressWord & ~(1u << s)) | unsigned(down) << s);
+    else if (s >= DataSwitch0 && s <= DataSwitch7) DataWord = uint8_t((DataWord & ~(1u << (s - DataSwitch0))) | unsigned(down) << (s - DataSwitch0));
 }
 
 void CPanel::SetDataSwitches(uint8_t value)
 {
-    for (int i = 0; i < 8; ++i) SetSwitch(SBD(i), (value >> i) & 1);
+    for (int i = 0; i < 8; ++i) SetSwitch(DataSwitch(i), (value >> i) & 1);
 }
 
 void CPanel::SetAddressSwitches(uint16_t value)
 {
-    for (int i = 0; i < 16; ++i) SetSwitch(SBA(i), (value >> i) & 1);
+    for (int i = 0; i < 16; ++i) SetSwitch(AddressSwitch(i), (value >> i) & 1);
 }
 
 void CPanel::StopAtAddress()
@@ -58,12 +58,12 @@ void CPanel::UpdateLamps()
         SetLamp(LWr, CPU.BusDir == bus::Write, changed);
         SetLamp(LIn, CPU.BusSpace == bus::IO && CPU.BusDir == bus::Read, changed);
         SetLamp(LOut, CPU.BusSpace == bus::IO && CPU.BusDir == bus::Write, changed);
-        ShownData = (Switch[SBC4] || ShowCapturedData) ? CapturedData : Bus.Data;
+        ShownData = (Switch[CaptureSwitch] || ShowCapturedData) ? CapturedData : Bus.Data;
         ShownAddress = ShowCapturedAddress ? CapturedAddress : Bus.Address;
         for (int i = 0; i < 8; ++i) SetLamp(LD(i), (ShownData >> i) & 1, changed);
         for (int i = 0; i < 16; ++i) SetLamp(LA(i), (ShownAddress >> i) & 1, changed);
     }
-    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+    if (changed) Events.LampsChanged();
 }
 
 void CPanel::ShowBusLamps(uint8_t data, uint16_t address)
@@ -72,14 +72,14 @@ void CPanel::ShowBusLamps(uint8_t data, uint16_t address)
     bool changed = false;
     for (int i = 0; i < 8; ++i) SetLamp(LD(i), (data >> i) & 1, changed);
     for (int i = 0; i < 16; ++i) SetLamp(LA(i), (address >> i) & 1, changed);
-    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+    if (changed) Events.LampsChanged();
 }
 
 void CPanel::SetRepeatTimer(bool running)
 {
     if (RepeatTimerRunning == running) return;
     RepeatTimerRunning = running;
-    CMachineHooks::Call(U.Hooks.RepeatTimerChanged);
+    Events.RepeatTimerChanged();
 }
 
 void CPanel::InitialState()
@@ -96,12 +96,12 @@ void CPanel::InitialState()
 // "прер" down: the command posts an interrupt from the data switches instead.
 bool CPanel::PanelInterrupt()
 {
-    if (!Switch[SBB1]) return false;
+    if (!Switch[InterruptSwitch]) return false;
     U.IntController.ForceRequest(DataWord);
     return true;
 }
 
-void CPanel::SBB6MouseDown()
+void CPanel::ResetPressed()
 {
     Message.Clear();
     CPU.RESET = 1;
@@ -109,20 +109,20 @@ void CPanel::SBB6MouseDown()
     U.IntController.Reset();
     U.Timer.Reset();
     if (U.Keyboard.ClearOnReset) U.Keyboard.ClearKeyBuffer();
-    if (!Switch[SBB4]) CPU.WAIT = 0;
-    CMachineHooks::Call(U.Hooks.ProcessorStateChanged);
+    if (!Switch[StopSwitch]) CPU.WAIT = 0;
+    CPU.Events.StateChanged();
     UpdateLamps();
     RefreshRequested = true;
 }
 
-void CPanel::SBB6MouseUp()
+void CPanel::ResetReleased()
 {
     if (ResetUnseen) return;   // RESET holds until a bus cycle has seen it
     CPU.RESET = 0;
     ShowBusLamps(0, 0);
 }
 
-void CPanel::SBB5MouseDown()
+void CPanel::TestPressed()
 {
     if (PanelInterrupt()) return;
     CommandActive = true;
@@ -134,21 +134,21 @@ void CPanel::SBB5MouseDown()
     Message.Set("Запуск тест-программы с адреса: 1000h");
 }
 
-void CPanel::SBB4Click()
+void CPanel::StopToggled()
 {
-    CPU.WAIT = Switch[SBB4];
+    CPU.WAIT = Switch[StopSwitch];
 }
 
-void CPanel::SBB3MouseDown()
+void CPanel::StartPressed()
 {
     if (PanelInterrupt()) return;
     RefreshRequested = true;
-    if (!Switch[SBB4]) CPU.WAIT = 0;
+    if (!Switch[StopSwitch]) CPU.WAIT = 0;
     CPU.StepPulse = 1;
     Message.Clear();
 }
 
-void CPanel::SBB2MouseDown()
+void CPanel::PanelCommandPressed()
 {
     if (PanelInterrupt()) return;
     CommandActive = true;
@@ -163,20 +163,20 @@ void CPanel::SBB2MouseDown()
     Message.Set(text);
 }
 
-void CPanel::SBC4Click()
+void CPanel::CaptureToggled()
 {
     CapturedData = Bus.Data;
-    if (!Switch[SBC4]) {
+    if (!Switch[CaptureSwitch]) {
         CPU.BUSRQ = 0;
         ShowCapturedAddress = false;
         DropUnusedAccess();
     }
 }
 
-void CPanel::SBC1Click()
+void CPanel::SingleAccessToggled()
 {
-    SetRepeatTimer(!Switch[SBC1]);
-    if (Switch[SBC1]) {
+    SetRepeatTimer(!Switch[SingleAccessSwitch]);
+    if (Switch[SingleAccessSwitch]) {
         CPU.BUSRQ = 0;
         DropUnusedAccess();
     }
@@ -187,18 +187,18 @@ void CPanel::DropUnusedAccess()
 {
     if (!AccessUnused) return;
     AccessUnused = false;
-    if (!Switch[SBC0]) SBC0MouseUp();
+    if (!Switch[AccessSwitch]) AccessReleased();
 }
 
-void CPanel::SBC0MouseDown()
+void CPanel::AccessPressed()
 {
-    CPU.BUSRQ = Switch[SBC4];
+    CPU.BUSRQ = Switch[CaptureSwitch];
     AccessPending = true;
     AccessUnused = CPU.BUSRQ;
     RefreshRequested = true;
 }
 
-void CPanel::SBC0MouseUp()
+void CPanel::AccessReleased()
 {
     if (AccessUnused && CPU.BUSRQ) return;   // the request holds until its access is made
     CPU.BUSRQ = 0;
@@ -210,9 +210,9 @@ void CPanel::Toggle(TSwitch s)
 {
     SetSwitch(s, !Switch[s]);
     switch (s) {
-    case SBB4: SBB4Click(); break;
-    case SBC4: SBC4Click(); break;
-    case SBC1: SBC1Click(); break;
+    case StopSwitch: StopToggled(); break;
+    case CaptureSwitch: CaptureToggled(); break;
+    case SingleAccessSwitch: SingleAccessToggled(); break;
     default: break;
     }
 }
@@ -221,11 +221,11 @@ void CPanel::Press(TSwitch s)
 {
     SetSwitch(s, true);
     switch (s) {
-    case SBB6: SBB6MouseDown(); break;
-    case SBB5: SBB5MouseDown(); break;
-    case SBB3: SBB3MouseDown(); break;
-    case SBB2: SBB2MouseDown(); break;
-    case SBC0: SBC0MouseDown(); break;
+    case ResetSwitch: ResetPressed(); break;
+    case TestSwitch: TestPressed(); break;
+    case StartSwitch: StartPressed(); break;
+    case PanelCommandSwitch: PanelCommandPressed(); break;
+    case AccessSwitch: AccessPressed(); break;
     default: break;
     }
 }
@@ -234,8 +234,8 @@ void CPanel::Release(TSwitch s)
 {
     SetSwitch(s, false);
     switch (s) {
-    case SBB6: SBB6MouseUp(); break;
-    case SBC0: SBC0MouseUp(); break;
+    case ResetSwitch: ResetReleased(); break;
+    case AccessSwitch: AccessReleased(); break;
     default: break;
     }
 }

@@ -4,7 +4,8 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/shadow_memory.h"
 
 class CIntController;
@@ -15,17 +16,30 @@ class CKeyboard;
 // 36 switches, 36 lamps, and the commands its switches carry.
 class CPanel {
 public:
-    // Switches in the order the initial state puts them up.
+    // Switches in the order the initial state puts them up, with their labels.
     enum TSwitch : uint8_t {
-        SBA0 = 0, SBA15 = 15,
-        SBD0 = 16, SBD7 = 23,
-        SBB0 = 24, SBB1, SBB2, SBB3, SBB4, SBB5, SBB6,
-        SBC0 = 31, SBC1, SBC2, SBC3, SBC4,
+        AddressSwitch0 = 0, AddressSwitch15 = 15,
+        DataSwitch0 = 16, DataSwitch7 = 23,
+        StopAtAddressSwitch = 24,   // "ост по адр": stop when the address switches are on the bus
+        InterruptSwitch,            // "прер": the commands post an interrupt from the data switches
+        PanelCommandSwitch,         // "ком с пульта": the instruction of the switches
+        StartSwitch,                // "пуск": a step pulse
+        StopSwitch,                 // "стоп": WAIT
+        TestSwitch,                 // "тест": the test program at 1000h
+        ResetSwitch,                // "сброс": RESET while held
+        AccessSwitch = 31,          // "вп": the direct access
+        SingleAccessSwitch,         // "авт"/"одн": repeated or single access
+        WriteSwitch,                // "чт"/"зап": read or write
+        IoSwitch,                   // "зу"/"увв": memory or ports
+        CaptureSwitch,              // "зх": the bus request held
         SwitchCount = 36
     };
-    static constexpr TSwitch SBA(int bit) { return TSwitch(SBA0 + bit); }
-    static constexpr TSwitch SBD(int bit) { return TSwitch(SBD0 + bit); }
-    static bool IsMomentary(TSwitch s) { return s == SBB6 || s == SBB5 || s == SBB3 || s == SBB2 || s == SBC0; }
+    static constexpr TSwitch AddressSwitch(int bit) { return TSwitch(AddressSwitch0 + bit); }
+    static constexpr TSwitch DataSwitch(int bit) { return TSwitch(DataSwitch0 + bit); }
+    static bool IsMomentary(TSwitch s)
+    {
+        return s == ResetSwitch || s == TestSwitch || s == StartSwitch || s == PanelCommandSwitch || s == AccessSwitch;
+    }
 
     enum TLamp : uint8_t {
         LM1, LRd, LWr, LStack, LHalt, LIntE, LIn, LOut,
@@ -45,7 +59,6 @@ public:
         CTimer& Timer;
         CKeyboard& Keyboard;
         CMessageLine& Message;
-        CMachineHooks& Hooks;
     };
 
     std::array<int8_t, LampCount> Lamp;          // as last painted
@@ -65,8 +78,15 @@ public:
     uint16_t ShownAddress = 0;
     uint8_t ShownData = 0;
     bool Visible = false;             // the panel window is shown: lamps are painted
-    bool RepeatTimerRunning = true;   // RepeatTimer runs while SBC1 is up
+    bool RepeatTimerRunning = true;   // the repeat timer runs while "одн" is up
     CMessageLine& Message;
+
+    // What the panel tells whoever listens.
+    struct TEvents {
+        CEvent<> LampsChanged;         // a lamp changed state
+        CEvent<> RepeatTimerChanged;   // the repeat timer started or stopped
+    };
+    TEvents Events;
 
     CPanel(BusRecord& bus, const TUnits& units);
     CPanel(const CPanel&) = delete;
@@ -89,18 +109,19 @@ public:
     void InitialState();
 
     // Commands: press and release of the momentary buttons, clicks of the
-    // toggles (after the switch took its new position), the repeat timer.
-    void SBB6MouseDown();
-    void SBB6MouseUp();
-    void SBB5MouseDown();
-    void SBB4Click();
-    void SBB3MouseDown();
-    void SBB2MouseDown();
-    void SBC4Click();
-    void SBC1Click();
-    void SBC0MouseDown();
-    void SBC0MouseUp();
-    void RepeatTimerTimer() { AccessPending = true; }
+    // toggles (after the switch took its new position), the repeat timer's
+    // tick (one more access while "авт" is up).
+    void ResetPressed();
+    void ResetReleased();
+    void TestPressed();
+    void StopToggled();
+    void StartPressed();
+    void PanelCommandPressed();
+    void CaptureToggled();
+    void SingleAccessToggled();
+    void AccessPressed();
+    void AccessReleased();
+    void RepeatAccess() { AccessPending = true; }
 
     // What the mouse does to a switch: a toggle flips and runs its click handler;
     // a momentary button goes down and runs its press handler, and back up with its release handler.
@@ -126,10 +147,10 @@ inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 {
     if (ShowCapturedAddress && Bus.ReqSpace == bus::IO) ShowCapturedAddress = false;
     if (CPU.BUSAK && AccessPending) {
-        if (Switch[SBC2]) { Bus.Dir = bus::Write; Bus.Data = DataSwitches(); }
+        if (Switch[WriteSwitch]) { Bus.Dir = bus::Write; Bus.Data = DataSwitches(); }
         else Bus.Dir = bus::Read;
         Bus.Address = AddressSwitches();
-        Bus.Space = Switch[SBC3] ? bus::IO : bus::Memory;
+        Bus.Space = Switch[IoSwitch] ? bus::IO : bus::Memory;
         return;
     }
     Bus.Dir = Bus.ReqDir;
@@ -138,26 +159,26 @@ inline void CPanel::DriveBus(BusRecord& Bus, const CCPU& CPU)
 
 inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
 {
-    if (!((CPU.BUSAK & AccessPending) | CommandActive | ShowCapturedData | Switch[SBB0] | ResetUnseen)) return;   // idle panel
+    if (!((CPU.BUSAK & AccessPending) | CommandActive | ShowCapturedData | Switch[StopAtAddressSwitch] | ResetUnseen)) return; // idle panel
     if (ResetUnseen) {                                      // this cycle began with RESET
         ResetUnseen = false;
-        if (!Switch[SBB6]) SBB6MouseUp();                   // let go early: now it may go
+        if (!Switch[ResetSwitch]) ResetReleased();          // let go early: now it may go
     }
     if (CPU.BUSAK && AccessPending) {                       // a direct-access cycle ends
         CapturedData = Bus.Data;
         CapturedAddress = Bus.Address;
         ShowCapturedAddress = true;
-        if (Switch[SBC1]) CPU.BUSRQ = 0;                    // single: give the bus back
+        if (Switch[SingleAccessSwitch]) CPU.BUSRQ = 0;      // single: give the bus back
         AccessPending = false;
         RefreshRequested = true;
         if (AccessUnused) {
             AccessUnused = false;
-            if (!Switch[SBC0]) SBC0MouseUp();               // let go early: now the request ends
+            if (!Switch[AccessSwitch]) AccessReleased();    // let go early: now the request ends
         }
         return;
     }
     if (!CommandActive) {
-        if (ShowCapturedData && ((CommandIndex == 3 && CPU.StepPulse) || !Switch[SBB4])) ShowCapturedData = false;
+        if (ShowCapturedData && ((CommandIndex == 3 && CPU.StepPulse) || !Switch[StopSwitch])) ShowCapturedData = false;
     } else if (CPU.BusDir == bus::Read && (!CPU.WAIT || CPU.StepPulse)) {   // feed the next byte
         const uint8_t b = CommandBytes[CommandIndex];
         Bus.Data = b;
@@ -169,6 +190,6 @@ inline void CPanel::SampleBus(BusRecord& Bus, CCPU& CPU)
             U.ShadowMemory.PanelOff = 0;
         }
     }
-    if (Switch[SBB0] && CPU.BusDir == bus::Read && !CPU.StepPulse && Bus.Address == AddressWord)
+    if (Switch[StopAtAddressSwitch] && CPU.BusDir == bus::Read && !CPU.StepPulse && Bus.Address == AddressWord)
         StopAtAddress();
 }

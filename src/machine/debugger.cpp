@@ -4,7 +4,7 @@
 
 #include "core/hex.h"
 #include "core/microprogram.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 
 bool CDebugger::BeforeCycle(const CCPU& cpu)
 {

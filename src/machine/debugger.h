@@ -147,7 +147,7 @@ public:
     using TPeek = uint8_t (*)(const void* context, uint16_t address);
     void SetPeek(TPeek peek, const void* context) { Peek = peek; PeekContext = context; }
 
-    // The last CMachine::RunBusCycles ended in a stop of the debugger (it
+    // The last CMachine::RunBatch ended in a stop of the debugger (it
     // clears the flag as it begins); LastStop says why.
     bool StopPending = false;
     TStopReason LastStop;

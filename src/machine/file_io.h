@@ -45,10 +45,25 @@ constexpr size_t TextFileLimit = size_t(1) << 20;
 TFileRead ReadRegularFile(const std::string& path, size_t limit);
 
 // Writes the bytes in place of the file at path: into a temporary file beside
-// the real target (a symbolic link is followed), then renamed over it. An
-// existing file keeps its permission bits; a failure leaves it whole and
-// leaves no temporary behind.
+// the real target (a symbolic link is followed), then renamed over it, and
+// the folder synced. The temporary has no name until its bytes are on disk
+// (O_TMPFILE where the file system has it); one left by a writer that was
+// killed is removed by the next save into that folder. An existing file keeps
+// its permission bits, without setuid, setgid and sticky, and its owner and
+// group where the process may set them; a new file gets 0666 less the umask.
+// A failure leaves the old file whole and no temporary behind.
 TFileStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// The points between the steps of a safe write, for tests that stop the
+// writer there; NoUnnamedTemporary takes the named-temporary path that file
+// systems without O_TMPFILE get.
+enum class ESaveStep : uint8_t { Created, Written, Synced, Named, Renamed };
+struct TSaveSteps {
+    void (*After)(ESaveStep step, void* context) = nullptr;
+    void* Context = nullptr;
+    bool NoUnnamedTemporary = false;
+};
+TFileStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes, const TSaveSteps& steps);
 
 // The system's own text of a status, in English, e.g. "No such file or directory".
 std::string FileStatusText(const TFileStatus& status);

@@ -23,7 +23,12 @@ public:
     void Add(std::string_view codes) { Codes.append(codes); }
     // True when a code went to the keyboard.
     bool Feed(CKeyboard& keyboard);
-    void Cancel() { Codes.clear(); Next = 0; }
+    // Drops the codes not yet typed and gives their memory back.
+    void Cancel()
+    {
+        std::string().swap(Codes);
+        Next = 0;
+    }
     bool Pending() const { return Next < Codes.size(); }
     size_t Typed() const { return Next; }
     size_t Total() const { return Codes.size(); }

@@ -1,6 +1,7 @@
 #include "machine/program_file.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 
 #include "core/hex.h"
@@ -102,6 +103,29 @@ THexResult ParseIntelHex(std::string_view text, uint16_t offset)
     return fail(any ? THexError::NoEnd : THexError::Empty, lastRecord);   // the end record belongs after the last one
 }
 
+TProgramCover CoverOf(std::span<const TProgramSegment> segments)
+{
+    TProgramCover c;
+    std::bitset<0x10000> written;
+    uint32_t low = 0x10000, high = 0;
+    for (const TProgramSegment& s : segments) {
+        for (size_t i = 0; i < s.Bytes.size(); ++i) {
+            const size_t a = (s.Address + i) & 0xFFFF;
+            if (written[a]) c.Overlap = true;
+            written[a] = true;
+        }
+        if (s.Bytes.empty()) continue;
+        low = std::min<uint32_t>(low, s.Address);
+        high = std::max<uint32_t>(high, s.Address + uint32_t(s.Bytes.size()) - 1);
+    }
+    c.Addresses = written.count();
+    if (c.Addresses > 0) {
+        c.Low = uint16_t(low);
+        c.High = uint16_t(high);
+    }
+    return c;
+}
+
 std::string HexErrorText(const THexResult& result)
 {
     const char* what = "";
@@ -114,7 +138,7 @@ std::string HexErrorText(const THexResult& result)
     case THexError::BadChecksum: what = "bad checksum"; break;
     case THexError::UnknownType: what = "unknown record type"; break;
     case THexError::PastEnd: what = "data past FFFFh"; break;
-    case THexError::NoEnd: return "no end record";
+    case THexError::NoEnd: return "no end record after line " + std::to_string(result.Line);
     }
     return "line " + std::to_string(result.Line) + ": " + what;
 }
@@ -152,6 +176,7 @@ TProgramFormat DetectProgramFormat(std::string_view fileName, std::span<const ui
         const std::string ext = Lower(fileName.substr(dot + 1));
         if (ext == "hex" || ext == "ihx" || ext == "ihex") return TProgramFormat::IntelHex;
         if (ext == "bin" || ext == "com" || ext == "rom") return TProgramFormat::Binary;
+        if (ext == "asm" || ext == "a80" || ext == "s") return TProgramFormat::Assembly;
     }
     bool seenColon = false;
     for (uint8_t c : bytes) {

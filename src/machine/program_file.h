@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program_segment.h"
+
 // Program files held in memory: Intel HEX text and raw binary images.
 // Pure functions on bytes; reading and writing the files is the caller's.
-
-// A run of bytes for consecutive addresses.
-struct TProgramSegment {
-    uint16_t Address = 0;
-    std::vector<uint8_t> Bytes;
-};
 
 // Why a HEX text was refused.
 enum class THexError : uint8_t {
@@ -40,6 +36,16 @@ struct THexResult {
 // checked first: on any fault no segment is returned.
 THexResult ParseIntelHex(std::string_view text, uint16_t offset = 0);
 
+// The addresses a program's segments write: each counted once, the lowest
+// and highest, and whether segments overlap (the later ones win when they
+// are copied in order).
+struct TProgramCover {
+    size_t Addresses = 0;
+    uint16_t Low = 0, High = 0;
+    bool Overlap = false;
+};
+TProgramCover CoverOf(std::span<const TProgramSegment> segments);
+
 // "line 3: bad checksum", for the runner.
 std::string HexErrorText(const THexResult& result);
 
@@ -47,9 +53,9 @@ std::string HexErrorText(const THexResult& result);
 // the end record. bytes.size() + start must not exceed 10000h.
 std::string WriteIntelHex(std::span<const uint8_t> bytes, uint16_t start);
 
-enum class TProgramFormat : uint8_t { IntelHex, Binary };
+enum class TProgramFormat : uint8_t { IntelHex, Binary, Assembly };
 
-// .hex, .ihx and .ihex files are HEX, .bin, .com and .rom files binary; any
-// other name goes by content: printable text whose first non-blank character
+// .hex, .ihx and .ihex files are HEX, .bin, .com and .rom files binary, .asm,
+// .a80 and .s files assembly source; any other name goes by content: printable text whose first non-blank character
 // is ':' is HEX.
 TProgramFormat DetectProgramFormat(std::string_view fileName, std::span<const uint8_t> bytes);

@@ -1,5 +1,6 @@
 #include "run/options.h"
 
+#include "core/hex_parse.h"
 #include "machine/key_text.h"
 
 uint64_t ParseNumber(const std::string& text, const char* what, int base, uint64_t max)
@@ -18,16 +19,16 @@ uint64_t ParseNumber(const std::string& text, const char* what, int base, uint64
     return v;
 }
 
-uint16_t ParseAddress(std::string text)
+uint16_t ParseAddress(const std::string& text, const std::string& what)
 {
-    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) text.pop_back();
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-    return uint16_t(ParseNumber(text, "address", 16, 0xFFFF));
+    const auto a = ParseHexAddress(text);
+    if (!a) throw TUsageError(what + ": not a hexadecimal address 0000 to FFFF: " + text);
+    return *a;
 }
 
-std::string ParseKeys(const std::string& text, size_t& skipped)
+void ParseKeys(const std::string& text, std::string& out, std::vector<TKeyWait>& waits, size_t& skipped)
 {
-    std::string out, literal;
+    std::string literal;
     auto flush = [&] {
         const TKeyCodes k = TextToKeyCodes(literal);
         out += k.Codes;
@@ -48,11 +49,19 @@ std::string ParseKeys(const std::string& text, size_t& skipped)
             out += char(ParseNumber(text.substr(i + 1, 2), "--keys \\x code", 16, 0xFF));
             i += 2;
             break;
+        case 'w': {
+            const size_t close = text.find('}', i + 1);
+            if (i + 1 >= text.size() || text[i + 1] != '{' || close == std::string::npos)
+                throw TUsageError("--keys: \\w wants {TEXT}, the text to wait for");
+            if (close == i + 2) throw TUsageError("--keys: \\w{} needs a text to wait for, not an empty one");
+            waits.push_back({out.size(), text.substr(i + 2, close - i - 2)});
+            i = close;
+            break;
+        }
         default: throw TUsageError(std::string("--keys: unknown escape \\") + text[i]);
         }
     }
     flush();
-    return out;
 }
 
 TOptions ParseArguments(int argc, char** argv)
@@ -76,9 +85,9 @@ TOptions ParseArguments(int argc, char** argv)
             const std::string v = value();
             const auto at = v.rfind('@');
             if (at == std::string::npos || at == 0) throw TUsageError("--load wants FILE@ADDR: " + v);
-            o.Loads.emplace_back(v.substr(0, at), ParseAddress(v.substr(at + 1)));
-        } else if (a == "--start") o.Start = ParseAddress(value());
-        else if (a == "--keys") o.Keys += ParseKeys(value(), o.KeysSkipped);
+            o.Loads.emplace_back(v.substr(0, at), ParseAddress(v.substr(at + 1), "--load"));
+        } else if (a == "--start") o.Start = ParseAddress(value(), "--start");
+        else if (a == "--keys") ParseKeys(value(), o.Keys, o.KeyWaits, o.KeysSkipped);
         else if (a == "--cycles") o.Cycles = ParseNumber(value(), "--cycles");
         else if (a == "--until") {
             o.Until = value();
@@ -92,16 +101,34 @@ TOptions ParseArguments(int argc, char** argv)
             o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
             if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
         } else if (a == "--cpm") o.Cpm = named();
+        else if (a == "--cpm-dir") {
+            o.CpmDir = value();
+            if (o.CpmDir.empty()) throw TUsageError("--cpm-dir needs a folder name, not an empty one");
+        } else if (a == "--cpm-args") {
+            o.CpmArgs = value();
+            if (o.CpmArgs.size() > 126) throw TUsageError("--cpm-args: longer than the 126 characters of a command tail");
+            for (char c : o.CpmArgs)
+                if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F)
+                    throw TUsageError("--cpm-args: only printable ASCII characters go into a command tail");
+        }
         else if (a == "--help" || a == "-h") {
             o.Help = true;
             return o;
         }
         else throw TUsageError("unknown argument: " + a);
     }
-    if (!o.Cpm.empty()) {
-        const char* refused = o.Start ? "--start" : !o.Keys.empty() ? "--keys" : o.Until ? "--until"
+    if (o.Debug.Disasm) {       // the listing is all that is done: nothing runs
+        const char* refused = o.Debug.Trace ? "--trace" : o.Debug.HasBreaks() ? "--break"
+                            : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
                             : o.UntilHalt ? "--until-halt" : nullptr;
+        if (refused) throw TUsageError(std::string(refused) + " does not apply with --disasm: nothing runs");
+    }
+    if (!o.Cpm.empty()) {
+        const char* refused = o.Start ? "--start" : o.Until ? "--until" : o.UntilHalt ? "--until-halt" : nullptr;
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
+    } else {
+        if (!o.CpmDir.empty()) throw TUsageError("--cpm-dir applies only with --cpm");
+        if (!o.CpmArgs.empty()) throw TUsageError("--cpm-args applies only with --cpm");
     }
     return o;
 }

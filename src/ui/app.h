@@ -58,7 +58,8 @@ public:
 
 private:
     CMachine& M;
-    void InstallHooks();
+    CListeners Listeners;   // the windows' listeners to the machine's events
+    void ListenToTheMachine();
     void Wire();
 };
 
@@ -69,5 +70,6 @@ QTranslator* InstallQtTranslation();
 
 // The entry routine after the application object exists: the splash window,
 // the ROM image test (an error box and the end when it is missing), the
-// windows, the event loop. Returns the exit code, 0.
+// windows, the event loop. Returns the exit code: 0 once the main window is
+// closed.
 int RunEmulator(const std::string& programDir);

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "core/hex.h"
 #include "ui/fonts.h"
@@ -15,13 +14,19 @@ namespace {
 // Field order of the fill: A B C D E H L, PC SP, F CR, BC DE HL, then the bus.
 enum { FA, FB, FC, FD, FE, FH, FL, FPC, FSP, FF, FCR, FBC, FDE, FHL, FABus, FDBus };
 
+// A field's frame, and the white kept between it and the text on each side.
+constexpr int FieldBorder = 1;
+constexpr int FieldIndent = 1;
+
 QFont FieldFont(int width)
 {
-    // A fixed-pitch font, as large as 11 pixels, small enough that the widest word fits.
+    // A fixed-pitch font, as large as 11 pixels, small enough that the widest
+    // word fits inside the frame and padding.
     QFont f = FixedFont(11);
     for (int px = 11; px > 7; --px) {
         f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(QStringLiteral("FFFFh 65535")) <= width - 4) break;
+        if (QFontMetrics(f).horizontalAdvance(QStringLiteral("FFFFh 65535")) <= width - 2 * (FieldBorder + FieldIndent))
+            break;
     }
     return f;
 }
@@ -44,16 +49,20 @@ QLabel* Caption(QWidget* parent, const QString& text, int x, int y, int w, int h
     return l;
 }
 
-QLineEdit* Field(QWidget* parent, const QFont& font, int x, int y, int w)
+// A read-only text field: a framed white line whose text has the whole
+// inside (a line edit keeps margins of its own and scrolls a text that
+// fills it, cutting its first character).
+QLabel* Field(QWidget* parent, const QFont& font, int x, int y, int w)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new QLabel(parent);
     e->setGeometry(x, y, w, 15);
-    e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setFont(font);
-    e->setTextMargins(0, 0, 0, 0);
-    e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #808080; padding: 0px 1px;"
-                                    " background: white; color: black; }"));
+    e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    e->setIndent(FieldIndent);
+    e->setStyleSheet(QStringLiteral("QLabel { border: %1px solid #808080; padding: 0px;"
+                                    " background: white; color: black; }")
+                         .arg(FieldBorder));
     return e;
 }
 
@@ -90,7 +99,7 @@ TCPUStateForm::TCPUStateForm(const CCPU& cpu, const BusRecord& bus, QWidget* par
     RegistersBox = new QGroupBox(QStringLiteral(" Регистры "), this);
     RegistersBox->setGeometry(2, 1, 144, 169);
     const QFont wordFont = FieldFont(64);
-    struct TRow { const char* name; QLineEdit** edit; int field; };
+    struct TRow { const char* name; QLabel** edit; int field; };
     const TRow left[] = {{"A", &EditA, FA}, {"B", &EditB, FB}, {"C", &EditC, FC}, {"D", &EditD, FD},
                          {"E", &EditE, FE}, {"H", &EditH, FH}, {"L", &EditL, FL}};
     const TRow right[] = {{"F", &EditF, FF}, {"CR", &EditCR, FCR}, {"PC", &EditPC, FPC}, {"SP", &EditSP, FSP},

@@ -9,7 +9,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 
 // The processor state window: registers, flags, signals and the bus, read only.
 class TCPUStateForm : public TMachineForm {
@@ -29,25 +28,26 @@ public:
 
     QGroupBox* RegistersBox;   // " Регистры "
     QGroupBox* SignalsBox;     // " Сигналы "
-    QLineEdit *EditA, *EditB, *EditC, *EditD, *EditE, *EditH, *EditL;
-    QLineEdit *EditF, *EditCR, *EditPC, *EditSP, *EditBC, *EditDE, *EditHL;
-    QLineEdit *EditABus, *EditDBus;
+    // The text fields, read only.
+    QLabel *EditA, *EditB, *EditC, *EditD, *EditE, *EditH, *EditL;
+    QLabel *EditF, *EditCR, *EditPC, *EditSP, *EditBC, *EditDE, *EditHL;
+    QLabel *EditABus, *EditDBus;
     QLabel *StaticSf, *StaticZf, *Static5f, *StaticACf, *Static3f, *StaticPf, *Static1f, *StaticCYf;
     QCheckBox *CheckRESET, *CheckINTRQ, *CheckBUSRQ, *CheckWAIT, *CheckSTACK, *CheckBUSAK, *CheckINTE;
     QCheckBox *CheckRD, *CheckWR, *CheckMEMRQ, *CheckIORQ, *CheckM1, *CheckIFF, *CheckHALT;
 
     // The last computed register pairs.
     uint16_t BC = 0, DE = 0, HL = 0;
+private:
+    friend struct TRefreshProbe;   // the window tests read the count below
     // Texts set in the fields and flag boxes so far: an unchanged machine adds none.
     int TextSets = 0;
-
-private:
     const CCPU& CPU;
     const BusRecord& Bus;
 
     // Fields in their fill order, each with the value it shows (-1: none yet).
     enum { FieldCount = 16 };
-    std::array<QLineEdit*, FieldCount> Fields{};
+    std::array<QLabel*, FieldCount> Fields{};
     std::array<int32_t, FieldCount> Shown{};
     std::array<QLabel*, 8> FlagBoxes{};
     std::array<int8_t, 8> ShownFlags{};

@@ -234,7 +234,6 @@ QGroupBox* TDebuggerForm::BuildRegisters()
     EditPalette = RegEdits[0]->palette();
     ReadOnlyPalette = EditPalette;
     ReadOnlyPalette.setColor(QPalette::Base, EditPalette.color(QPalette::Window));
-    ReadOnlyPalette.setColor(QPalette::Text, EditPalette.color(QPalette::Disabled, QPalette::Text));
     auto* flagRow = new QHBoxLayout;
     const char* const flagNames[5] = {"S", "Z", "AC", "P", "CY"};
     for (int i = 0; i < 5; ++i) {
@@ -664,7 +663,7 @@ void TDebuggerForm::GoClick()
 
 void TDebuggerForm::StateEdited()
 {
-    CMachineHooks::Call(M.Hooks.ProcessorStateChanged);
+    M.CPU.Events.StateChanged();
     ShownCurrent = -1;
     Refresh();
 }

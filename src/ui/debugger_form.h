@@ -8,7 +8,7 @@
 
 #include "machine/machine.h"
 #include "machine/debugger.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "ui/line_view.h"
 #include "ui/machine_form.h"
 

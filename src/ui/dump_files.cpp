@@ -57,6 +57,8 @@ void TDumpFiles::OpenDump()
     QString text = QStringLiteral("Дамп загружен в оперативную память Зорван");
     if (r.Loaded < M.Memory.Ram.size())
         text += QStringLiteral("\nЗагружено %1 байт из %2.").arg(r.Loaded).arg(M.Memory.Ram.size());
+    else if (r.Longer)
+        text += QStringLiteral("\nФайл длиннее %1 байт: загружены только первые %1 байт.").arg(M.Memory.Ram.size());
     QMessageBox::information(nullptr, QStringLiteral("Загрузка дампа памяти"), text);
 }
 

@@ -6,6 +6,7 @@
 #include "machine/machine.h"
 #include "ui/machine_form.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -34,20 +35,26 @@ public:
     QPushButton* DecButton;
     QToolButton* SMButton;
     QTableWidget* DumpGrid;
+    // "Перейти к адресу..." (Ctrl+G while the window has the keyboard; its context menu).
+    QAction* GoToAction;
 
     bool HexMode = true;
     // Where the shadow memory button's pictures are looked up, at each click.
     std::string DataFolder;
     std::array<uint8_t, Rows * 8> ShownBytes{};
-    // Cell texts set so far: an unchanged memory adds none.
-    int CellSets = 0;
 
     void DumpBarChange();
     void HexButtonClick();
     void DecButtonClick();
     void SMButtonClick();
+    // Asks for an address in hex and shows its row at the top (the last view at the end).
+    void GoToClick();
+    void ShowAddress(uint16_t address);
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Cell texts set so far: an unchanged memory adds none.
+    int CellSets = 0;
     const CMemory& Memory;
     const CShadowMemory& ShadowMemory;
     QString ByteCell(uint8_t value) const;

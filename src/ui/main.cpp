@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "ui/app.h"
+#include "ui/termination.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     // Binding and snapping frameless windows needs positions that Wayland keeps from programs.
     if (!platformChosen && x11 && !Env("WAYLAND_DISPLAY").empty()) setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+    CatchTermination();
     TApplication app(argc, argv);
     try {
         return RunEmulator(QCoreApplication::applicationDirPath().toStdString());

@@ -172,8 +172,10 @@ void TMainForm::PasteClick() { Parts.Paste.PasteOrCancel(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // The end of the program. Not quit(): that asks every window to close
+    // first, and the machine's windows only hide, which would cancel it.
     event->accept();
-    QApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 // ---- Menu "Эмулятор": resets ----
@@ -242,7 +244,7 @@ void TMainForm::StepClick()
 {
     PauseClick();
     M.Run.StepRequest = true;
-    Parts.RunLoop.RunCycles();
+    Parts.RunLoop.RunLoneBatch();
     Parts.UiState.SetRunState(TUiState::TRunState::Step);
     StatusLinesOnAndApply();
 }

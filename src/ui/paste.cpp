@@ -31,10 +31,16 @@ void TPaste::PasteSelection()
 
 void TPaste::Paste(const QString& text)
 {
+    // One paste at a time: another while one is typed (a second middle click)
+    // is refused, so the queue never holds the same text twice.
+    if (Pending()) {
+        QApplication::beep();
+        return;
+    }
     const TKeyCodes codes = TextToKeyCodes(text.toStdString());
     Skipped += codes.Skipped;
     if (codes.Codes.empty()) {
-        if (!Pending()) Finish();   // else the paste under way names them at its end
+        Finish();
         if (text.isEmpty())
             QMessageBox::information(nullptr, QStringLiteral("Вставка текста"),
                                      QStringLiteral("В буфере обмена нет текста."));

@@ -10,7 +10,8 @@ class TUiState;
 
 // Text typed into the machine's keyboard at the pace the program takes keys:
 // the run loop calls Feed before each batch. The progress goes to the shared
-// window state's status text; Esc in a machine window cancels.
+// window state's status text; Esc in a machine window cancels and frees the
+// codes not yet typed.
 class TPaste : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
     void PasteOrCancel();
     // The X selection (a middle click in the terminal window).
     void PasteSelection();
-    // Adds text to the codes waiting to be typed.
+    // Types the text; refused (a beep) while another paste is being typed.
     void Paste(const QString& text);
     void Cancel();
     bool Pending() const { return TypeAhead.Pending(); }

@@ -32,8 +32,6 @@ public:
     void LampsChanged();
     // What each lamp looked like when last drawn.
     std::array<int8_t, CPanel::LampCount> Drawn;
-    // Lamp repaints asked for so far: unchanged lamps add none.
-    int LampUpdates = 0;
 
 signals:
     void DragStarted(const QPoint& cursor);
@@ -47,6 +45,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Lamp repaints asked for so far: unchanged lamps add none.
+    int LampUpdates = 0;
     CPanel& Panel;
     std::array<int8_t, CPanel::LampCount> Requested;
     QPixmap Nameplate, Bracket;

@@ -35,14 +35,15 @@ QFont MessageFont()
 // Slot (1..6) of the picture each switch shows.
 int SlotOf(S s)
 {
-    if (s >= CPanel::SBA0 && s <= CPanel::SBA15) return ((s - CPanel::SBA0) / 4) % 2 ? 1 : 2;
-    if (s >= CPanel::SBD0 && s <= CPanel::SBD7) return (s - CPanel::SBD0) >= 4 ? 1 : 2;
+    if (s >= CPanel::AddressSwitch0 && s <= CPanel::AddressSwitch15)
+        return ((s - CPanel::AddressSwitch0) / 4) % 2 ? 1 : 2;
+    if (s >= CPanel::DataSwitch0 && s <= CPanel::DataSwitch7) return (s - CPanel::DataSwitch0) >= 4 ? 1 : 2;
     switch (s) {
-    case CPanel::SBB4: case CPanel::SBB1: case CPanel::SBC4: return 2;
-    case CPanel::SBC0: return 3;
-    case CPanel::SBB3: return 5;
-    case CPanel::SBC3: case CPanel::SBC2: case CPanel::SBC1: return 6;
-    default: return 4;     // SBB6, SBB5, SBB2, SBB0
+    case CPanel::StopSwitch: case CPanel::InterruptSwitch: case CPanel::CaptureSwitch: return 2;
+    case CPanel::AccessSwitch: return 3;
+    case CPanel::StartSwitch: return 5;
+    case CPanel::IoSwitch: case CPanel::WriteSwitch: case CPanel::SingleAccessSwitch: return 6;
+    default: return 4; // ResetSwitch, TestSwitch, PanelCommandSwitch, StopAtAddressSwitch
     }
 }
 
@@ -53,11 +54,13 @@ const char* const DigitFiles[7] = {nullptr, "NumberG.zvb", "NumberY.zvb", "Switc
 const std::array<S, CPanel::SwitchCount>& GlyphOrder()
 {
     static const std::array<S, CPanel::SwitchCount> order = {
-        S(23), S(22), S(21), S(20), S(19), S(18), S(17), S(16),                  // SBD7..SBD0
+        S(23), S(22), S(21), S(20), S(19), S(18), S(17), S(16),    // DataSwitch7..DataSwitch0
         S(15), S(14), S(13), S(12), S(11), S(10), S(9), S(8),
-        S(7), S(6), S(5), S(4), S(3), S(2), S(1), S(0),                          // SBA15..SBA0
-        CPanel::SBB6, CPanel::SBB5, CPanel::SBB4, CPanel::SBB3, CPanel::SBB2, CPanel::SBB1, CPanel::SBB0,
-        CPanel::SBC4, CPanel::SBC3, CPanel::SBC2, CPanel::SBC1, CPanel::SBC0};
+        S(7), S(6), S(5), S(4), S(3), S(2), S(1), S(0),      // AddressSwitch15..AddressSwitch0
+        CPanel::ResetSwitch, CPanel::TestSwitch, CPanel::StopSwitch, CPanel::StartSwitch,
+        CPanel::PanelCommandSwitch, CPanel::InterruptSwitch, CPanel::StopAtAddressSwitch,
+        CPanel::CaptureSwitch, CPanel::IoSwitch, CPanel::WriteSwitch, CPanel::SingleAccessSwitch,
+        CPanel::AccessSwitch};
     return order;
 }
 
@@ -122,15 +125,8 @@ TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWid
 
     RepeatTimer = new QTimer(this);
     RepeatTimer->setInterval(20);
-    connect(RepeatTimer, &QTimer::timeout, this, &TPKUForm::RepeatTimerTimer);
-    if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
-
-    M.Hooks.MessageChanged = [this] { MessageChanged(); };
-    M.Hooks.LampsChanged = [this] { Face->LampsChanged(); };
-    M.Hooks.RepeatTimerChanged = [this] {
-        if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
-        else RepeatTimer->stop();
-    };
+    connect(RepeatTimer, &QTimer::timeout, this, &TPKUForm::RepeatAccess);
+    FollowRepeatTimer();
     MessageChanged();
     setFixedSize(ClientWidth, HeightWithoutMessage);
     PlainSwitches = true;
@@ -140,9 +136,6 @@ TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWid
 
 TPKUForm::~TPKUForm()
 {
-    M.Hooks.MessageChanged = nullptr;
-    M.Hooks.LampsChanged = nullptr;
-    M.Hooks.RepeatTimerChanged = nullptr;
     M.Panel.Visible = false;
 }
 
@@ -210,7 +203,13 @@ void TPKUForm::HideMessageClick()
     UiState.AskApply();
 }
 
-void TPKUForm::RepeatTimerTimer() { M.Panel.RepeatTimerTimer(); }
+void TPKUForm::RepeatAccess() { M.Panel.RepeatAccess(); }
+
+void TPKUForm::FollowRepeatTimer()
+{
+    if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
+    else RepeatTimer->stop();
+}
 
 void TPKUForm::MessageChanged()
 {

@@ -61,8 +61,10 @@ public:
     void HidePanelClick();
     void DigitSwitchesClick();
     void HideMessageClick();
-    void RepeatTimerTimer();
+    void RepeatAccess();
     void MessageChanged();
+    // The repeat timer runs as the panel's model says.
+    void FollowRepeatTimer();
     // The message line's colour at each blink of the terminal's cursor.
     void CursorTick(bool shown);
 

@@ -31,6 +31,7 @@ TRunLoop::TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arran
     IdleTimer->start();
     connect(&UiState, &TUiState::SpeedChanged, this, [this](TUiState::TSpeed speed) {
         Paced = false;
+        Rate.Restart();
         if (speed == TUiState::TSpeed::Maximum) IdleTimer->start();
         else IdleTimer->stop();
     });
@@ -41,11 +42,12 @@ void TRunLoop::SetClock(std::function<int64_t()> clock)
     Clock = std::move(clock);
     SecondStartNs = Clock();
     Paced = false;
+    Rate.Restart();
 }
 
 bool TRunLoop::Slow() const { return UiState.Speed() == TUiState::TSpeed::Slow; }
 
-void TRunLoop::RunCycles()
+void TRunLoop::RunLoneBatch()
 {
     if (BeforeBatch) BeforeBatch();
     M.RunCycles(Slow());
@@ -60,7 +62,7 @@ void TRunLoop::CPUTimerTimer()
 {
     Arrangement.BindWindows();
     Arrangement.FitMainWidth();
-    if (Slow()) RunCycles();
+    if (Slow()) RunLoneBatch();
 }
 
 void TRunLoop::SetIdleInterval(int ms)
@@ -76,8 +78,9 @@ void TRunLoop::AppIdle()
     if (!M.Run.Running) {
         // Stopped, a call only refreshes the windows: a short pause then keeps
         // them current without spinning a processor core.
-        RunCycles();
+        RunLoneBatch();
         Paced = false;
+        Rate.Restart();
         SetIdleInterval(StoppedIdleInterval);
         return;
     }
@@ -104,24 +107,33 @@ void TRunLoop::RunSlice()
         M.RunCycles(false);
         ++Batches;
         now = Clock();
+        const int32_t after = M.Run.CycleCount;   // the counter starts again each second
+        const uint64_t ran = uint64_t(after >= before ? after - before : after);
+        CyclesRun += ran;
         if (paced) {
-            const int32_t after = M.Run.CycleCount;   // the counter starts again each second
-            Pacing.Count(uint64_t(after >= before ? after - before : after));
+            Pacing.Count(ran);
             wait = Pacing.WaitNs(now);
             if (wait > 0) break;
         }
         if (SliceEndAsked || !M.Run.Running || slice.Used(now)) break;
     }
     SliceRunning = false;
+    // The timer keeps wall-clock time on the rate of the last slices, so a
+    // new program's first second is timed at its own rate, not at the rate
+    // of what ran before it.
+    const double us = Rate.Sample(now, CyclesRun);
+    if (us > 0) M.Timer.SetRate(us);
     // The paced loop sleeps after most batches: its windows are refreshed at
     // most once a slice's time, as at maximum speed, not after every batch.
     const bool show = !paced || wait == 0 || SliceEndAsked || !M.Run.Running || now - RefreshedNs >= TSlice::SliceNs;
     if (show) {
         RefreshedNs = now;
-        ++Slices;
         if (Refresh) Refresh();
     }
-    if (!M.Run.Running) Paced = false;
+    if (!M.Run.Running) {
+        Paced = false;
+        Rate.Restart();
+    }
     SetIdleInterval(M.Run.Running ? WaitIntervalMs(wait) : StoppedIdleInterval);
 }
 
@@ -133,5 +145,6 @@ void TRunLoop::SCTimerTimer()
     const CRunControl::TSecond s = M.Run.SecondTick(!Slow(), elapsedUs);
     emit CyclesCounted(QString::fromStdString(s.CyclesText));
     if (s.Tuned) emit CyclesTuned(M.Run.CyclesPerUpdate);
-    if (s.TimerRate > 0) M.Timer.SetRate(s.TimerRate);
+    // The second's rate only where the slices measured none (slow speed, a stop).
+    if (s.TimerRate > 0 && !Rate.Live(now)) M.Timer.SetRate(s.TimerRate);
 }

@@ -21,7 +21,7 @@ public:
     TRunLoop(CMachine& machine, TUiState& state, TWindowArrangement& arrangement, QObject* parent = nullptr);
 
     QTimer* CPUTimer;    // 50 ms: binding, width, slow speed
-    QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, timer rate
+    QTimer* SCTimer;     // 1000 ms: cycles per second, speed tuning, the timer rate at slow speed
     QTimer* IdleTimer;   // the loop at maximum speed: zero interval, or the wait of the paced loop
     static constexpr int StoppedIdleInterval = 15;   // ms between refreshes while stopped
 
@@ -33,21 +33,23 @@ public:
     // The one-second count starts again from the new clock's present.
     void SetClock(std::function<int64_t()> clock);
 
-    void RunCycles();
+    // One batch on its own (BeforeBatch, then the machine's RunCycles): a
+    // step, slow speed and the stopped machine, each refreshed after it.
+    void RunLoneBatch();
     void CPUTimerTimer();
     void AppIdle();
     void SCTimerTimer();
 
-    // The machine's CyclesRun hook: a batch ended.
+    // The machine's CyclesRun event: a batch ended.
     void BatchEnded();
     // Something the windows must show at once (a panel command, a box): the
     // slice ends after the running batch.
     void EndSlice() { SliceEndAsked = true; }
 
     bool InSlice() const { return SliceRunning; }
-    uint64_t Batches = 0;     // batches run, for the benchmark and the tests
-    uint64_t Slices = 0;      // refreshes of a running slice (the paced loop: at most one a slice's time)
     TPacing Pacing;
+    TRateWindow Rate;          // the timer's rate, measured over the last slices
+    uint64_t CyclesRun = 0;   // bus cycles run by the slices so far
 
 signals:
     // Every second: the text of the cycles counter (" 2000000 циклов/с").
@@ -56,6 +58,9 @@ signals:
     void CyclesTuned(int cycles);
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Batches run so far.
+    uint64_t Batches = 0;
     CMachine& M;
     TUiState& UiState;
     TWindowArrangement& Arrangement;

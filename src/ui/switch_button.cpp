@@ -12,18 +12,49 @@ const QColor Grey(128, 128, 128);
 // Where each switch stands on the face (20 × 32).
 QRect SwitchRect(S s)
 {
-    if (s >= CPanel::SBD0 && s <= CPanel::SBD7) return {106 + 20 * (CPanel::SBD7 - s), 127, 20, 32};
-    if (s >= CPanel::SBA0 && s <= CPanel::SBA15) return {26 + 20 * (CPanel::SBA15 - s), 215, 20, 32};
-    if (s >= CPanel::SBB0 && s <= CPanel::SBB6) return {15 + 32 * (CPanel::SBB6 - s), 328, 20, 32};
-    return {251 + 20 * (CPanel::SBC4 - s), 328, 20, 32};
+    if (s >= CPanel::DataSwitch0 && s <= CPanel::DataSwitch7)
+        return {106 + 20 * (CPanel::DataSwitch7 - s), 127, 20, 32};
+    if (s >= CPanel::AddressSwitch0 && s <= CPanel::AddressSwitch15)
+        return {26 + 20 * (CPanel::AddressSwitch15 - s), 215, 20, 32};
+    if (s >= CPanel::StopAtAddressSwitch && s <= CPanel::ResetSwitch)
+        return {15 + 32 * (CPanel::ResetSwitch - s), 328, 20, 32};
+    return {251 + 20 * (CPanel::CaptureSwitch - s), 328, 20, 32};
 }
 
+// The face's grid codes of the switches: a row letter (A address, D data,
+// B the commands, C direct access) and the place in the row, counted from
+// the right. A button carries its code as its object name.
+struct TGridCode {
+    S Switch;
+    const char* Code;
+};
+constexpr TGridCode CommandCodes[] = {
+    {CPanel::StopAtAddressSwitch, "SBB0"}, {CPanel::InterruptSwitch, "SBB1"},
+    {CPanel::PanelCommandSwitch, "SBB2"},  {CPanel::StartSwitch, "SBB3"},
+    {CPanel::StopSwitch, "SBB4"},          {CPanel::TestSwitch, "SBB5"},
+    {CPanel::ResetSwitch, "SBB6"},         {CPanel::AccessSwitch, "SBC0"},
+    {CPanel::SingleAccessSwitch, "SBC1"},  {CPanel::WriteSwitch, "SBC2"},
+    {CPanel::IoSwitch, "SBC3"},            {CPanel::CaptureSwitch, "SBC4"},
+};
+
 }  // namespace
+
+QString TSwitchButton::GridCode(CPanel::TSwitch s)
+{
+    if (s >= CPanel::AddressSwitch0 && s <= CPanel::AddressSwitch15)
+        return QStringLiteral("SBA%1").arg(s - CPanel::AddressSwitch0);
+    if (s >= CPanel::DataSwitch0 && s <= CPanel::DataSwitch7)
+        return QStringLiteral("SBD%1").arg(s - CPanel::DataSwitch0);
+    for (const TGridCode& g : CommandCodes)
+        if (g.Switch == s) return QString::fromLatin1(g.Code);
+    return {};
+}
 
 TSwitchButton::TSwitchButton(CPanel& panel, CPanel::TSwitch id, QWidget* parent)
     : QAbstractButton(parent), Id(id), Panel(panel)
 {
     setGeometry(SwitchRect(id));
+    setObjectName(GridCode(id));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -11,6 +11,8 @@ class TSwitchButton : public QAbstractButton {
     Q_OBJECT
 public:
     TSwitchButton(CPanel& panel, CPanel::TSwitch id, QWidget* parent);
+    // The switch's code on the face's grid ("SBB6"), its button's object name.
+    static QString GridCode(CPanel::TSwitch s);
 
     const CPanel::TSwitch Id;
     void SetGlyph(const QPixmap& glyph);

@@ -45,8 +45,6 @@ public:
     std::string ScreenshotText() const;
     // Repaint the rows that changed since they were last drawn.
     void RefreshScreen();
-    // Row repaints asked for so far: an unchanged screen adds none.
-    int RowUpdates = 0;
 
     void CursorTimerTimer();
     void CursorRestart();
@@ -62,6 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    friend struct TRefreshProbe;   // the window tests read the count below
+    // Row repaints asked for so far: an unchanged screen adds none.
+    int RowUpdates = 0;
     CMachine& M;
     TUiState& UiState;
     TScreenView* Memo;

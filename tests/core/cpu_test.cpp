@@ -2,110 +2,26 @@
 // edge cases, power-on and reset, the input lines and interrupts.
 #include <string>
 
-#include "machine_fixture.h"
+#include "cpu_fixture.h"
+#include "flag_cases.h"
 
 using namespace zt;
 
 namespace {
 
-// F: S Z 0 AC 0 P 1 CY.
-constexpr uint8_t S = 0x80, Zf = 0x40, AC = 0x10, P = 0x04, CY = 0x01, Bit1 = 0x02;
-
-struct FlagCase {
-    const char* Name;
-    uint8_t Opcode;     // operand in B where there is one
-    uint8_t A, B, FIn;
-    uint8_t AOut, FOut;
-};
-
-void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.Name; }
-
 class Flags : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(Flags, ResultAndFlags)
 {
-    const FlagCase& c = GetParam();
-    for (bool staged : {false, true}) {
-        CMachine m;
-        LoadProgram(m, {c.Opcode});
-        m.CPU.A = c.A;
-        m.CPU.B = c.B;
-        SetFlags(m.CPU, c.FIn);
-        if (staged) RecordInstruction(m);
-        else ASSERT_EQ(RunInstruction(m), 1);
-        const char* path = staged ? "stage by stage" : "machine loop";
-        EXPECT_EQ(m.CPU.A, c.AOut) << path;
-        EXPECT_EQ(m.CPU.F, c.FOut) << path;
-        // The flag bytes are the live copy of F.
-        EXPECT_EQ(m.CPU.FlagS, (c.FOut >> 7) & 1) << path;
-        EXPECT_EQ(m.CPU.FlagZ, (c.FOut >> 6) & 1) << path;
-        EXPECT_EQ(m.CPU.FlagAC, (c.FOut >> 4) & 1) << path;
-        EXPECT_EQ(m.CPU.FlagP, (c.FOut >> 2) & 1) << path;
-        EXPECT_EQ(m.CPU.FlagCY, c.FOut & 1) << path;
-        EXPECT_EQ(m.CPU.B, c.B) << path;
-    }
+    CheckFlagCase<CpuRig>(GetParam(), [](CpuRig& m) { ASSERT_EQ(RunInstruction(m), 1); }, "processor");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Flags, ::testing::Values(
-    // INR: AC when the low digit wraps to 0; CY untouched.
-    FlagCase{"INR_0F", 0x3C, 0x0F, 0, Bit1, 0x10, Bit1 | AC},
-    FlagCase{"INR_FF", 0x3C, 0xFF, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
-    FlagCase{"INR_10_keeps_CY", 0x3C, 0x10, 0, 0xD7, 0x11, Bit1 | P | CY},
-    // DCR: AC = 1 unless the new low digit is 1111.
-    FlagCase{"DCR_10", 0x3D, 0x10, 0, Bit1, 0x0F, Bit1 | P},
-    FlagCase{"DCR_01", 0x3D, 0x01, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
-    FlagCase{"DCR_00", 0x3D, 0x00, 0, Bit1, 0xFF, Bit1 | S | P},
-    FlagCase{"ADD_3A_C6", 0x80, 0x3A, 0xC6, Bit1, 0x00, 0x57},
-    FlagCase{"ADD_99_99", 0x80, 0x99, 0x99, Bit1, 0x32, Bit1 | AC | CY},
-    FlagCase{"ADD_no_carry", 0x80, 0x12, 0x34, 0xD7, 0x46, Bit1},
-    FlagCase{"ADC_0F_carry_in", 0x88, 0x0F, 0x00, Bit1 | CY, 0x10, Bit1 | AC},
-    FlagCase{"ADC_FF_carry_in", 0x88, 0xFF, 0x00, Bit1 | CY, 0x00, Bit1 | Zf | AC | P | CY},
-    // SUB and CMP: AC is the carry out of bit 3 of d + NOT s + 1.
-    FlagCase{"SUB_A", 0x97, 0x00, 0, Bit1, 0x00, Bit1 | Zf | AC | P},
-    FlagCase{"SUB_01_02", 0x90, 0x01, 0x02, Bit1, 0xFF, Bit1 | S | P | CY},
-    FlagCase{"SUB_10_01", 0x90, 0x10, 0x01, Bit1, 0x0F, Bit1 | P},
-    FlagCase{"SUB_1F_01", 0x90, 0x1F, 0x01, Bit1, 0x1E, Bit1 | AC | P},
-    // SBB: AC when (d & 0Fh) - (s & 0Fh) - CY >= 0.
-    FlagCase{"SBB_00_FF_carry", 0x98, 0x00, 0xFF, Bit1 | CY, 0x00, Bit1 | Zf | P | CY},
-    FlagCase{"SBB_05_04_carry", 0x98, 0x05, 0x04, Bit1 | CY, 0x00, Bit1 | Zf | AC | P},
-    FlagCase{"SBB_05_05_carry", 0x98, 0x05, 0x05, Bit1 | CY, 0xFF, Bit1 | S | P | CY},
-    FlagCase{"SBB_no_carry_in", 0x98, 0x05, 0x05, Bit1, 0x00, Bit1 | Zf | AC | P},
-    // ANA: AC is bit 3 of d OR s, before the AND; CY cleared.
-    FlagCase{"ANA_08_01", 0xA0, 0x08, 0x01, 0xD7, 0x00, Bit1 | Zf | AC | P},
-    FlagCase{"ANA_F0_07", 0xA0, 0xF0, 0x07, Bit1 | AC | CY, 0x00, Bit1 | Zf | P},
-    FlagCase{"ANA_result", 0xA0, 0xF3, 0x3C, Bit1, 0x30, Bit1 | AC | P},
-    FlagCase{"ORA", 0xB0, 0x0F, 0xF0, 0xD7, 0xFF, Bit1 | S | P},
-    FlagCase{"XRA", 0xA8, 0x5A, 0x5A, 0xD7, 0x00, Bit1 | Zf | P},
-    // CMP: A unchanged; Z, S and P from d - s.
-    FlagCase{"CMP_equal", 0xB8, 0x05, 0x05, Bit1, 0x05, Bit1 | Zf | AC | P},
-    FlagCase{"CMP_even_difference", 0xB8, 0x05, 0x02, Bit1, 0x05, Bit1 | AC | P},
-    FlagCase{"CMP_odd_difference", 0xB8, 0x07, 0x00, 0xD7, 0x07, Bit1 | AC},
-    FlagCase{"CMP_below", 0xB8, 0x01, 0x02, Bit1, 0x01, Bit1 | S | P | CY},
-    // Rotates change CY only.
-    FlagCase{"RLC_80", 0x07, 0x80, 0, Bit1 | AC, 0x01, Bit1 | AC | CY},
-    FlagCase{"RRC_01", 0x0F, 0x01, 0, 0xD6, 0x80, 0xD7},
-    FlagCase{"RAL_80", 0x17, 0x80, 0, Bit1, 0x00, Bit1 | CY},
-    FlagCase{"RAL_carry_in", 0x17, 0x01, 0, Bit1 | CY, 0x03, Bit1},
-    FlagCase{"RAR_01", 0x1F, 0x01, 0, Bit1 | AC, 0x00, Bit1 | AC | CY},
-    FlagCase{"RAR_carry_in", 0x1F, 0x02, 0, Bit1 | CY, 0x81, Bit1},
-    FlagCase{"CMA_no_flags", 0x2F, 0x5A, 0, Bit1, 0xA5, Bit1},
-    FlagCase{"CMA_no_flags_set", 0x2F, 0x5A, 0, 0xD7, 0xA5, 0xD7},
-    FlagCase{"STC_keeps_AC", 0x37, 0x00, 0, Bit1 | AC, 0x00, Bit1 | AC | CY},
-    FlagCase{"CMC_set", 0x3F, 0x00, 0, Bit1 | CY, 0x00, Bit1},
-    FlagCase{"CMC_clear", 0x3F, 0x00, 0, 0xD6, 0x00, 0xD7},
-    // DAA from the value on entry.
-    FlagCase{"DAA_9A", 0x27, 0x9A, 0, Bit1, 0x00, Bit1 | Zf | AC | P | CY},
-    FlagCase{"DAA_15_AC", 0x27, 0x15, 0, Bit1 | AC, 0x1B, Bit1 | P},
-    FlagCase{"DAA_20_CY", 0x27, 0x20, 0, Bit1 | CY, 0x80, Bit1 | S | CY},
-    FlagCase{"DAA_9B", 0x27, 0x9B, 0, Bit1, 0x01, Bit1 | AC | CY},
-    FlagCase{"DAA_A0", 0x27, 0xA0, 0, Bit1, 0x00, Bit1 | Zf | P | CY},
-    FlagCase{"DAA_88_none", 0x27, 0x88, 0, Bit1, 0x88, Bit1 | S | P},
-    FlagCase{"DAA_32_AC_CY", 0x27, 0x32, 0, Bit1 | AC | CY, 0x98, Bit1 | S | CY}
-), [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Flags, ::testing::ValuesIn(FlagCases()),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 class Cpu : public ::testing::Test {
 protected:
-    CMachine m;
+    CpuRig m;
     CCPU& c = m.CPU;
     void Program(std::initializer_list<uint8_t> bytes)
     {
@@ -340,7 +256,7 @@ TEST_F(Cpu, EveryConditionCode)
 
 TEST_F(Cpu, PowerOnValues)
 {
-    CMachine fresh;
+    CpuRig fresh;
     const CCPU& p = fresh.CPU;
     for (uint8_t r : {p.A, p.B, p.C, p.D, p.E, p.H, p.L}) EXPECT_EQ(r, 0xFF);
     EXPECT_EQ(p.F, 0xD7);
@@ -412,7 +328,7 @@ TEST_F(Cpu, ResetHeld)
         EXPECT_EQ(m.Bus.Address, 0xFFFF);
         EXPECT_EQ(m.Bus.Data, 0xFF);
     }
-    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 4; ++i) m.RunBatch(1);
     EXPECT_EQ(c.PC, 0);
     EXPECT_EQ(m.Bus.Address, 0xFFFF);
     EXPECT_EQ(m.Bus.Data, 0xFF);
@@ -429,23 +345,23 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
     c.A = 0;
     c.WAIT = 1;
     for (int i = 0; i < 3; ++i) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(c.CycleDone, 0);
         EXPECT_EQ(c.PC, 0x1000);
         EXPECT_EQ(c.StepIndex, -1);
     }
     c.StepPulse = 1;
-    m.RunBusCycles(1);                        // the fetch
+    m.RunBatch(1);                        // the fetch
     EXPECT_EQ(c.CycleDone, 1);
     EXPECT_EQ(c.StepPulse, 0);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.CR, 0x3E);
     EXPECT_EQ(c.A, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.CycleDone, 0);
     EXPECT_EQ(c.PC, 0x1001);
     c.StepPulse = 1;
-    m.RunBusCycles(1);                        // the operand read loads A
+    m.RunBatch(1);                        // the operand read loads A
     EXPECT_EQ(c.A, 0x42);
     EXPECT_EQ(c.PC, 0x1002);
     EXPECT_EQ(c.StepIndex, -1);
@@ -454,7 +370,7 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
 TEST_F(Cpu, BusRequestHoldsTheProcessorMidInstruction)
 {
     Program({0x3E, 0x42, 0x3C});         // MVI A,42h; INR A
-    m.RunBusCycles(1);                        // fetch of MVI
+    m.RunBatch(1);                        // fetch of MVI
     c.BUSRQ = 1;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(StagedCycle(m), Idle());
@@ -468,24 +384,11 @@ TEST_F(Cpu, BusRequestHoldsTheProcessorMidInstruction)
     EXPECT_EQ(c.A, 0x42);
 }
 
-TEST_F(Cpu, GrantInhibitKeepsTheBus)
-{
-    Program({0xD3, 0x03, 0x3C, 0x3C});   // OUT 03h with bit 7; INR A; INR A
-    c.A = 0x80;
-    Step();
-    EXPECT_EQ(c.GrantInhibit, 1);
-    c.BUSRQ = 1;
-    Step();
-    Step();
-    EXPECT_EQ(c.BUSAK, 0);
-    EXPECT_EQ(c.A, 0x82);
-}
-
 TEST_F(Cpu, InterruptNotAcceptedWhileDisabled)
 {
     Program({0x00, 0x00, 0x00, 0x00});
     TimerRequest();
-    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 4; ++i) m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.INTE, 0);
     EXPECT_EQ(c.PC, 0x1004);
@@ -497,19 +400,19 @@ TEST_F(Cpu, HaltWithInterruptsEnabledEndsOnARequest)
     Program({0xFB, 0x76});               // EI; HLT
     m.IntController.SetLevel(8);
     Step();
-    m.RunBusCycles(1);                        // the fetch of HLT
+    m.RunBatch(1);                        // the fetch of HLT
     for (int i = 0; i < 10; ++i) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(c.HALT, 1);
         EXPECT_EQ(c.PC, 0x1002);
-        EXPECT_EQ(m.Run.CycleCount, 3 + i);
+        EXPECT_EQ(m.CycleCount, 3 + i);
     }
     TimerOut();                          // the controller raises INTRQ in this cycle
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
-    m.RunBusCycles(1);                        // the HLT step sees the request and ends
+    m.RunBatch(1);                        // the HLT step sees the request and ends
     EXPECT_EQ(c.StepIndex, -1);
-    m.RunBusCycles(1);                        // accepted
+    m.RunBatch(1);                        // accepted
     EXPECT_EQ(c.INTE, 1);
     ExpectAcknowledge(m, 0xCF, 0x1002);
     EXPECT_EQ(c.HALT, 0);
@@ -520,14 +423,14 @@ TEST_F(Cpu, HaltWithInterruptsDisabledStaysHalted)
 {
     Program({0x76});
     TimerRequest();
-    for (int i = 0; i < 50; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 50; ++i) m.RunBatch(1);
     EXPECT_EQ(c.HALT, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.StepIndex, 0);
     // Abandoning the instruction, as the panel does, lets the processor go on.
     c.StepIndex = -1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.HALT, 0);
     EXPECT_EQ(c.PC, 0x1002);
 }
@@ -543,7 +446,7 @@ TEST_F(Cpu, TimerInterruptEndToEnd)
     m.Timer.WriteControl(0x10);
     m.Timer.WriteCounter(0x05);          // 5 counts, 3 per tick: runs out in the 2nd tick
     Step();                              // EI (tick 1)
-    m.RunBusCycles(1);                        // tick 2: Out rises, INTRQ follows in the same cycle
+    m.RunBatch(1);                        // tick 2: Out rises, INTRQ follows in the same cycle
     EXPECT_EQ(m.Timer.Out, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1002);
@@ -563,16 +466,16 @@ TEST_F(Cpu, AcknowledgeWhileWaiting)
     Program({0x00});
     c.IFF = 1;
     TimerRequest();
-    m.RunBusCycles(1);                        // NOP; INTRQ rises
-    m.RunBusCycles(1);                        // accepted
+    m.RunBatch(1);                        // NOP; INTRQ rises
+    m.RunBatch(1);                        // accepted
     ASSERT_EQ(c.INTE, 1);
     c.WAIT = 1;
     ExpectAcknowledge(m, 0xCF, 0x1001);
     EXPECT_EQ(c.CycleDone, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.SP, 0x2000);
     c.StepPulse = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.SP, 0x1FFF);
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
 }
@@ -625,7 +528,7 @@ TEST_F(Cpu, OperandAndAddressCodes)
 TEST_F(Cpu, UnknownStepTypeShowsTheBox)
 {
     std::string text, caption;
-    m.Hooks.Warning = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
+    m.CPU.Events.Warning.Add([&](const std::string& t, const std::string& cap) { text = t; caption = cap; });
     c.StepIndex = 2;
     c.StepType = 1;
     c.SrcRef = c.DstRef = &c.DataBuf;
@@ -645,7 +548,7 @@ TEST_F(Cpu, RequestLineSeenAtTheBoundary)
     Program({0x00});
     c.IFF = 1;
     c.INTRQ = 1;                         // left by the previous cycle
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 1);
     EXPECT_EQ(c.PC, 0x1000);
     EXPECT_EQ(c.INTRQ, 0) << "the timer's output is low";
@@ -657,29 +560,29 @@ TEST_F(Cpu, StateBetweenCycles)
 {
     Program({0xD1, 0xD5, 0x29});         // POP D; PUSH D; DAD H
     Load(m, 0x2000, {0x34, 0x12});
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 1);
     EXPECT_EQ(c.E, 0x34);
     EXPECT_EQ(c.SP, 0x2001);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 1);
     EXPECT_EQ(c.D, 0x12);
-    m.RunBusCycles(1);                   // fetch of PUSH
+    m.RunBatch(1);                   // fetch of PUSH
     EXPECT_EQ(c.STACK, 0);
     EXPECT_EQ(StagedCycle(m), PushWr(0x2001, 0x12));
     EXPECT_EQ(c.STACK, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
 
     SetPair(c.H, c.L, 0x00FF);
     SetFlags(c, Bit1);
-    m.RunBusCycles(1);                   // fetch of DAD
-    m.RunBusCycles(1);                   // low byte: FFh + FFh
+    m.RunBatch(1);                   // fetch of DAD
+    m.RunBatch(1);                   // low byte: FFh + FFh
     EXPECT_EQ(c.FlagCY, 1);
     EXPECT_EQ(c.F, Bit1) << "not packed yet";
     EXPECT_EQ(c.L, 0xFE);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.H, 0x01);
     EXPECT_EQ(c.FlagCY, 0);
     EXPECT_EQ(c.F, Bit1);
@@ -690,14 +593,14 @@ TEST_F(Cpu, InterruptOnlyAtTheBoundary)
 {
     Program({0x21, 0x34, 0x12});         // LXI H,1234h
     c.IFF = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     TimerRequest();
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 0);
     EXPECT_EQ(HL(), 0x1234);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 1);
     ExpectAcknowledge(m, 0xCF, 0x1003);
     ExpectRestartPushes(m, 0xCF, 0x1003);

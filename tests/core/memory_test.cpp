@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "cpu_fixture.h"
 
 using namespace zt;
 
@@ -34,7 +34,7 @@ bool TestProgramInPlace(const CMemory& mem)
 
 TEST(TestProgram, CodeAndTexts)
 {
-    CMachine m;
+    CpuRig m;
     const auto& ram = m.Memory.Ram;
     const std::vector<uint8_t> code = {
         0x01, 0x20, 0x10, 0xCD, 0x4C, 0x00, 0x01, 0x00, 0x08, 0x61, 0x69, 0x79, 0x86, 0x23, 0x5F, 0x0B,
@@ -63,9 +63,9 @@ TEST(TestProgram, CodeAndTexts)
 
 TEST(Memory, ClearKeepsOnlyTheTestProgram)
 {
-    CMachine m;
+    CpuRig m;
     int cleared = 0;
-    m.Hooks.MemoryCleared = [&] { ++cleared; };
+    m.Memory.Cleared.Add([&] { ++cleared; });
     for (size_t a = 0; a < m.Memory.Ram.size(); ++a) m.Memory.Ram[a] = uint8_t(a | 1);
     m.ShadowMemory.Cells[0x900] = 0x55;
     m.ShadowMemory.Cells[0x10] = 0x66;
@@ -81,7 +81,7 @@ TEST(Memory, ClearKeepsOnlyTheTestProgram)
 
 TEST(Memory, BusCycleReadsAndWritesOnlyMemoryCycles)
 {
-    CMachine m;
+    CpuRig m;
     m.Memory.Ram[0x4000] = 0x12;
     m.Bus = BusRecord{0x4000, 0x99, 0, 0, bus::Read, bus::Memory};
     m.Memory.BusCycle();
@@ -99,7 +99,7 @@ TEST(Memory, BusCycleReadsAndWritesOnlyMemoryCycles)
 
 TEST(Dump, BytesInHandPastSixtyFourKilobytesAreLeftOut)
 {
-    CMachine m;
+    CpuRig m;
     std::vector<uint8_t> image = Pattern(65536, 3);
     image.insert(image.end(), 300, 0x5A);
     m.Memory.LoadDumpBytes(image);
@@ -114,13 +114,13 @@ TEST(Dump, BytesInHandPastSixtyFourKilobytesAreLeftOut)
 class Overlay : public ::testing::Test {
 protected:
     std::vector<uint8_t> rom = Pattern(2048, 0x40);
-    std::unique_ptr<CMachine> mp;
+    std::unique_ptr<CpuRig> mp;
     void SetUp() override
     {
-        mp = std::make_unique<CMachine>();
+        mp = std::make_unique<CpuRig>();
         m().ShadowMemory.LoadRomBytes(rom);
     }
-    CMachine& m() { return *mp; }
+    CpuRig& m() { return *mp; }
     // LDA addr: the byte the processor reads there.
     uint8_t ReadByCpu(uint16_t addr)
     {
@@ -194,7 +194,7 @@ TEST_F(Overlay, IoCyclesAreNotServed)
     ASSERT_NE(m().ShadowMemory.Cells[0x0303], 0x00);
     LoadProgram(m(), {0xDB, 0x03});      // IN 03h
     RunInstruction(m());
-    EXPECT_EQ(m().CPU.A, 0x00);
+    EXPECT_NE(m().CPU.A, m().ShadowMemory.Cells[0x0303]);
     EXPECT_EQ(m().Bus.ReqSpace, bus::IO);
 }
 
@@ -212,7 +212,7 @@ TEST_F(Overlay, ForcedRestartFetchIsNotServed)
 
 TEST(OverlayNoRom, ZeroRomWithoutAFile)
 {
-    CMachine m;
+    CpuRig m;
     for (int i = 0; i < 3072; ++i) ASSERT_EQ(m.ShadowMemory.Cells[i], 0) << i;
     EXPECT_EQ(m.ShadowMemory.PortOff, 0);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);

@@ -1,5 +1,6 @@
 // The microprogram table against what its group rules imply.
-#include "machine_fixture.h"
+#include "core/hex.h"
+#include "cpu_fixture.h"
 
 using namespace zt;
 

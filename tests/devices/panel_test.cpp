@@ -30,8 +30,8 @@ protected:
     PanelTest()
     {
         p.Visible = true;
-        m.Hooks.LampsChanged = [this] { ++LampPaints; };
-        m.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
+        m.Panel.Events.LampsChanged.Add([this] { ++LampPaints; });
+        m.CPU.Events.StateChanged.Add([this] { ++StateShown; });
     }
 
     template <size_t N>
@@ -44,7 +44,7 @@ protected:
     void Click(P::TSwitch s, int heldCycles = 0)
     {
         p.Press(s);
-        m.RunBusCycles(heldCycles);
+        m.RunBatch(heldCycles);
         p.Release(s);
     }
     // Bus cycles run; returns how many of them completed a machine cycle.
@@ -52,7 +52,7 @@ protected:
     {
         int done = 0;
         for (int i = 0; i < n; ++i) {
-            m.RunBusCycles(1);
+            m.RunBatch(1);
             done += cpu.CycleDone;
         }
         return done;
@@ -60,7 +60,7 @@ protected:
     // "пуск" with "стоп" down: one machine cycle; returns how many completed.
     int Step(int cycles = 5)
     {
-        Click(P::SBB3);
+        Click(P::StartSwitch);
         return Run(cycles);
     }
     bool Lit(P::TLamp l) const { return p.Lamp[l] == P::Lit; }
@@ -79,10 +79,10 @@ protected:
     }
     void SetUpDirectAccess(bool write, bool io, bool single)
     {
-        p.Toggle(P::SBC4);
-        if (write) p.Toggle(P::SBC2);
-        if (io) p.Toggle(P::SBC3);
-        if (single) p.Toggle(P::SBC1);
+        p.Toggle(P::CaptureSwitch);
+        if (write) p.Toggle(P::WriteSwitch);
+        if (io) p.Toggle(P::IoSwitch);
+        if (single) p.Toggle(P::SingleAccessSwitch);
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(PanelTest, LampsAreBlackUntilTheFirstPaint)
 {
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;
     p.Visible = false;
-    m.RunBusCycles(100);
+    m.RunBatch(100);
     p.UpdateLamps();
     p.ShowBusLamps(0xFF, 0xFFFF);
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;
@@ -111,12 +111,12 @@ TEST_F(PanelTest, SwitchWordsFollowTheSwitches)
     p.SetDataSwitches(0x81);
     EXPECT_EQ(p.AddressSwitches(), 0xA55A);
     EXPECT_EQ(p.DataSwitches(), 0x81);
-    EXPECT_TRUE(p.IsDown(P::SBA(15)));
-    EXPECT_FALSE(p.IsDown(P::SBA(0)));
-    EXPECT_TRUE(p.IsDown(P::SBD(0)));
-    EXPECT_TRUE(p.IsDown(P::SBD(7)));
-    p.Toggle(P::SBA(0));
-    p.Toggle(P::SBD(7));
+    EXPECT_TRUE(p.IsDown(P::AddressSwitch(15)));
+    EXPECT_FALSE(p.IsDown(P::AddressSwitch(0)));
+    EXPECT_TRUE(p.IsDown(P::DataSwitch(0)));
+    EXPECT_TRUE(p.IsDown(P::DataSwitch(7)));
+    p.Toggle(P::AddressSwitch(0));
+    p.Toggle(P::DataSwitch(7));
     EXPECT_EQ(p.AddressSwitches(), 0xA55B);
     EXPECT_EQ(p.DataSwitches(), 0x01);
 }
@@ -124,17 +124,17 @@ TEST_F(PanelTest, SwitchWordsFollowTheSwitches)
 TEST_F(PanelTest, DepositAndExamineSingle)
 {
     m.Memory.Ram[0x2345] = 0x77;
-    p.Toggle(P::SBB4);                          // стоп
+    p.Toggle(P::StopSwitch);
     SetUpDirectAccess(/*write*/ true, /*io*/ false, /*single*/ true);
     EXPECT_FALSE(p.RepeatTimerRunning);
     p.SetAddressSwitches(0x3000);
     p.SetDataSwitches(0xA5);
-    m.RunBusCycles(3);
+    m.RunBatch(3);
     ASSERT_EQ(m.Memory.Ram[0x3000], 0x00);      // nothing before "вп"
 
-    p.Press(P::SBC0);
+    p.Press(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x3000], 0xA5);
     EXPECT_EQ(p.CapturedAddress, 0x3000);
     EXPECT_EQ(p.CapturedData, 0xA5);
@@ -147,16 +147,16 @@ TEST_F(PanelTest, DepositAndExamineSingle)
     EXPECT_FALSE(Lit(P::LWr));
 
     p.SetDataSwitches(0x5A);                    // still held: no second access
-    m.RunBusCycles(5);
+    m.RunBatch(5);
     EXPECT_EQ(cpu.BUSAK, 0);
-    p.Release(P::SBC0);
-    m.RunBusCycles(5);
+    p.Release(P::AccessSwitch);
+    m.RunBatch(5);
     EXPECT_EQ(m.Memory.Ram[0x3000], 0xA5);
 
-    p.Toggle(P::SBC2);                          // чт: examine
+    p.Toggle(P::WriteSwitch);                   // чт: examine
     p.SetAddressSwitches(0x2345);
     p.SetDataSwitches(0x00);
-    Click(P::SBC0, 2);
+    Click(P::AccessSwitch, 2);
     EXPECT_EQ(p.CapturedData, 0x77);
     EXPECT_EQ(m.Memory.Ram[0x2345], 0x77);
     p.UpdateLamps();
@@ -167,26 +167,26 @@ TEST_F(PanelTest, DepositAndExamineSingle)
 TEST_F(PanelTest, AutomaticAccessRepeatsOnEveryTimerTick)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(50);
+    m.RunBatch(50);
     SetUpDirectAccess(/*write*/ true, /*io*/ false, /*single*/ false);
     EXPECT_TRUE(p.RepeatTimerRunning);
     p.SetAddressSwitches(0x4000);
     p.SetDataSwitches(0x11);
-    p.Press(P::SBC0);
-    m.RunBusCycles(1);
+    p.Press(P::AccessSwitch);
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x11);
     EXPECT_EQ(cpu.BUSRQ, 1);                    // held in automatic: the bus stays with the panel
     const uint16_t pc = cpu.PC;
     p.SetDataSwitches(0x22);
-    m.RunBusCycles(20);
+    m.RunBatch(20);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x11);      // no tick, no access
     EXPECT_EQ(cpu.PC, pc);
     EXPECT_EQ(cpu.BUSAK, 1);
 
-    p.RepeatTimerTimer();
-    m.RunBusCycles(1);
+    p.RepeatAccess();
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x22);
-    p.Release(P::SBC0);
+    p.Release(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_EQ(Run(20), 20);                     // the processor took the bus back
     EXPECT_EQ(cpu.BUSAK, 0);
@@ -195,29 +195,29 @@ TEST_F(PanelTest, AutomaticAccessRepeatsOnEveryTimerTick)
 TEST_F(PanelTest, CaptureSwitchUpEndsAnAutomaticAccessAtOnce)
 {
     SetUpDirectAccess(false, false, false);
-    p.Press(P::SBC0);
-    m.RunBusCycles(2);
+    p.Press(P::AccessSwitch);
+    m.RunBatch(2);
     ASSERT_EQ(cpu.BUSAK, 1);
     ASSERT_TRUE(p.ShowCapturedAddress);
-    p.Toggle(P::SBC4);                          // зх up
+    p.Toggle(P::CaptureSwitch);                 // зх up
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_FALSE(p.ShowCapturedAddress);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(cpu.BUSAK, 0);
 }
 
 TEST_F(PanelTest, SwitchingToSingleWhileHeldStopsTheRepetition)
 {
     int timerChanges = 0;
-    m.Hooks.RepeatTimerChanged = [&] { ++timerChanges; };
+    m.Panel.Events.RepeatTimerChanged.Add([&] { ++timerChanges; });
     SetUpDirectAccess(false, false, false);
-    p.Press(P::SBC0);
-    m.RunBusCycles(2);
-    p.Toggle(P::SBC1);                          // одн
+    p.Press(P::AccessSwitch);
+    m.RunBatch(2);
+    p.Toggle(P::SingleAccessSwitch);
     EXPECT_FALSE(p.RepeatTimerRunning);
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_EQ(timerChanges, 1);
-    p.Toggle(P::SBC1);                          // авт again
+    p.Toggle(P::SingleAccessSwitch);            // авт again
     EXPECT_TRUE(p.RepeatTimerRunning);
     EXPECT_EQ(timerChanges, 2);
 }
@@ -227,43 +227,43 @@ TEST_F(PanelTest, NoAccessWithoutTheBus)
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x4000);
     p.SetDataSwitches(0x99);
-    p.Toggle(P::SBC2);                          // зап, but зх up
-    p.Press(P::SBC0);
+    p.Toggle(P::WriteSwitch);                   // зап, but зх up
+    p.Press(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_TRUE(p.AccessPending);
-    m.RunBusCycles(50);
+    m.RunBatch(50);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x00);
-    p.Release(P::SBC0);
+    p.Release(P::AccessSwitch);
     EXPECT_FALSE(p.AccessPending);
 
     m.Ports.WriteControl(0x80);                 // port 3 bit 7: the bus is never granted
-    p.Toggle(P::SBC4);
-    p.Press(P::SBC0);
-    m.RunBusCycles(50);
+    p.Toggle(P::CaptureSwitch);
+    p.Press(P::AccessSwitch);
+    m.RunBatch(50);
     EXPECT_EQ(cpu.BUSAK, 0);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x00);
-    p.Release(P::SBC0);
+    p.Release(P::AccessSwitch);
 }
 
 TEST_F(PanelTest, DirectAccessToPorts)
 {
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     SetUpDirectAccess(/*write*/ true, /*io*/ true, /*single*/ true);
     p.SetAddressSwitches(0x0000);
     p.SetDataSwitches('Z');
-    Click(P::SBC0, 2);
+    Click(P::AccessSwitch, 2);
     EXPECT_EQ(m.Terminal.Row(0), "Z");
 
     p.SetAddressSwitches(0x0055);
-    Click(P::SBC0, 2);
+    Click(P::AccessSwitch, 2);
     EXPECT_EQ(p.Message.Text(), "Выполнена запись в несуществующий порт: 55h");
-    p.Toggle(P::SBC2);                          // чт
-    Click(P::SBC0, 2);
+    p.Toggle(P::WriteSwitch);                   // чт
+    Click(P::AccessSwitch, 2);
     EXPECT_EQ(p.Message.Text(), "Выполнено чтение из несуществующего порта: 55h");
 
     m.Terminal.BusyCount = 0;
     p.SetAddressSwitches(0x0001);
-    Click(P::SBC0, 2);
+    Click(P::AccessSwitch, 2);
     EXPECT_EQ(p.CapturedData, 0x0E);
 }
 
@@ -285,8 +285,8 @@ TEST_F(PanelTest, StopAtAddressComparesReadCycles)
         cpu.StepIndex = -1;
         p.InitialState();
         p.SetAddressSwitches(c.Address);
-        p.Toggle(P::SBB0);
-        m.RunBusCycles(40);
+        p.Toggle(P::StopAtAddressSwitch);
+        m.RunBatch(40);
         EXPECT_EQ(cpu.WAIT, 1);
         EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: " + HexWord(c.Address));
         EXPECT_EQ(m.Bus.Address, 0xFFFF);       // stalled cycles drive no address
@@ -306,19 +306,19 @@ TEST_F(PanelTest, StartReleasesAStopAtAddressForOneRead)
 {
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2005);               // the fetch of LDA
-    p.Toggle(P::SBB0);
-    m.RunBusCycles(40);
+    p.Toggle(P::StopAtAddressSwitch);
+    m.RunBatch(40);
     ASSERT_EQ(cpu.WAIT, 1);
 
-    p.Press(P::SBB3);
+    p.Press(P::StartSwitch);
     EXPECT_EQ(p.Message.Text(), "");
     EXPECT_EQ(cpu.WAIT, 0);
-    m.RunBusCycles(1);                          // the repeated read passes
+    m.RunBatch(1);                          // the repeated read passes
     EXPECT_EQ(m.Bus.Address, 0x2005);
     EXPECT_EQ(cpu.CR, 0x3A);
     EXPECT_EQ(cpu.WAIT, 0);
-    p.Release(P::SBB3);
-    m.RunBusCycles(40);                         // once round the loop: stopped there again
+    p.Release(P::StartSwitch);
+    m.RunBatch(40);                         // once round the loop: stopped there again
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(cpu.PC, 0x2005);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 2005h");
@@ -328,12 +328,12 @@ TEST_F(PanelTest, StartWithStopDownStepsPastTheStopAddress)
 {
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2002);
-    p.Toggle(P::SBB0);
-    m.RunBusCycles(40);
+    p.Toggle(P::StopAtAddressSwitch);
+    m.RunBatch(40);
     ASSERT_EQ(cpu.WAIT, 1);
-    p.Toggle(P::SBB4);                          // стоп down
+    p.Toggle(P::StopSwitch);                    // стоп down
     for (uint16_t next : {0x2003, 0x2004}) {
-        Click(P::SBB3);
+        Click(P::StartSwitch);
         EXPECT_EQ(Run(10), 1);                  // one machine cycle per press
         EXPECT_EQ(cpu.WAIT, 1);
         EXPECT_EQ(cpu.PC, next);
@@ -361,18 +361,18 @@ TEST_F(PanelTest, SingleCycleSteppingPaintsEachCycle)
     cpu.SP = 0x4000;
     cpu.B = 0x12;
     cpu.C = 0x34;
-    p.Toggle(P::SBB4);                          // стоп
+    p.Toggle(P::StopSwitch);
     EXPECT_EQ(Run(10), 0);
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.Address);
         StateShown = 0;
-        p.Press(P::SBB3);
+        p.Press(P::StartSwitch);
         p.UpdateLamps();
         EXPECT_FALSE(Lit(P::LWait));            // a pulse is pending
         EXPECT_EQ(Run(1), 1);
         EXPECT_EQ(StateShown, 1);               // the refresh right after the cycle
         EXPECT_FALSE(p.RefreshRequested);
-        p.Release(P::SBB3);
+        p.Release(P::StartSwitch);
         EXPECT_EQ(Run(10), 0);
         p.UpdateLamps();                        // stalled: the bus lamps keep the last cycle
         EXPECT_EQ(AddressLamps(), s.Address);
@@ -397,7 +397,7 @@ TEST_F(PanelTest, InOutLampsAndLiveStatusLamps)
     // MVI A,41h; OUT 0; IN 1
     const uint8_t program[] = {0x3E, 0x41, 0xD3, 0x00, 0xDB, 0x01};
     Load(0x2000, program);
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     for (int i = 0; i < 5; ++i) ASSERT_EQ(Step(), 1);
     EXPECT_TRUE(Lit(P::LOut));
     EXPECT_FALSE(Lit(P::LIn));
@@ -410,13 +410,13 @@ TEST_F(PanelTest, InOutLampsAndLiveStatusLamps)
     EXPECT_EQ(AddressLamps(), 0x0101);
 
     // Stalled, the four status lamps still follow the lines.
-    p.Toggle(P::SBC4);
-    p.Press(P::SBC0);                           // bus request while stopped
-    m.RunBusCycles(1);
+    p.Toggle(P::CaptureSwitch);
+    p.Press(P::AccessSwitch);                   // bus request while stopped
+    m.RunBatch(1);
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LBusAk));
-    p.Release(P::SBC0);
-    m.RunBusCycles(1);
+    p.Release(P::AccessSwitch);
+    m.RunBatch(1);
     p.UpdateLamps();
     EXPECT_FALSE(Lit(P::LBusAk));
     EXPECT_EQ(AddressLamps(), 0x0000);          // the captured address stays shown
@@ -434,24 +434,24 @@ TEST_F(PanelTest, InterruptLampsFollowTheTimerRequest)
     Load(0x2000, program);
     cpu.SP = 0x4000;
     m.Timer.SetRate(2.0);                       // 3 counts a bus cycle
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     while (cpu.PC != 0x2015) ASSERT_EQ(Step(), 1);
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LIff));
     EXPECT_FALSE(Lit(P::LIntRq));
-    m.RunBusCycles(20);                         // stopped, the timer runs out
+    m.RunBatch(20);                         // stopped, the timer runs out
     ASSERT_EQ(cpu.INTRQ, 1);
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LIntRq));                // a live lamp, painted while stalled
     EXPECT_FALSE(Lit(P::LIntE));
 
-    p.Press(P::SBB3);                           // the boundary: the interrupt is accepted
-    m.RunBusCycles(1);
+    p.Press(P::StartSwitch);                    // the boundary: the interrupt is accepted
+    m.RunBatch(1);
     EXPECT_EQ(cpu.INTE, 1);
     EXPECT_TRUE(Lit(P::LIntE));
     EXPECT_FALSE(Lit(P::LIntRq));               // the level went to 0 at the acknowledge
-    p.Release(P::SBB3);
-    m.RunBusCycles(5);
+    p.Release(P::StartSwitch);
+    m.RunBatch(5);
     EXPECT_EQ(cpu.CR, 0xCF);                    // RST 1
     EXPECT_EQ(cpu.IFF, 0);
     p.UpdateLamps();
@@ -461,17 +461,17 @@ TEST_F(PanelTest, InterruptLampsFollowTheTimerRequest)
 TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(33);
-    p.Press(P::SBB5);
+    m.RunBatch(33);
+    p.Press(P::TestSwitch);
     EXPECT_EQ(p.Message.Text(), "Запуск тест-программы с адреса: 1000h");
     EXPECT_FALSE(p.RefreshRequested);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 1);
     EXPECT_EQ(cpu.StepIndex, -1);
     EXPECT_EQ(cpu.StepPulse, 1);
-    p.Release(P::SBB5);
+    p.Release(P::TestSwitch);
     for (uint8_t expected : {0xC3, 0x00, 0x10}) {
         SCOPED_TRACE(int(expected));
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(p.CapturedData, expected);
         EXPECT_TRUE(p.ShowCapturedData);
         EXPECT_EQ(m.Bus.Address, 0x0000);       // the feed drives address 0
@@ -480,7 +480,7 @@ TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
     EXPECT_EQ(p.CommandIndex, 3);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);      // the overlay is back after the third read
     EXPECT_EQ(cpu.PC, 0x1000);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Bus.Address, 0x1000);
     EXPECT_EQ(cpu.CR, 0x01);                    // LXI B of the test program
     EXPECT_FALSE(p.ShowCapturedData);
@@ -491,12 +491,12 @@ TEST_F(PanelTest, TestButtonWhileStoppedFeedsOneByteAPress)
     const uint8_t lxi[] = {0x21, 0x34, 0x12};   // LXI H,1234h
     Load(0x2000, lxi);
     cpu.H = cpu.L = 0xAA;
-    p.Toggle(P::SBB4);
-    Click(P::SBB3);
+    p.Toggle(P::StopSwitch);
+    Click(P::StartSwitch);
     EXPECT_EQ(Run(5), 1);                       // the fetch of LXI: mid-instruction now
     ASSERT_EQ(cpu.StepIndex, 0);
 
-    Click(P::SBB5);
+    Click(P::TestSwitch);
     EXPECT_EQ(cpu.StepIndex, -1);               // the rest of LXI is dropped
     EXPECT_EQ(Run(10), 1);
     EXPECT_EQ(p.CommandIndex, 1);
@@ -522,12 +522,12 @@ TEST_F(PanelTest, CommandFromThePanelDropsTheInstructionInProgress)
     const uint8_t lxi[] = {0x21, 0x34, 0x12};   // LXI H,1234h
     Load(0x2000, lxi);
     cpu.H = cpu.L = 0xAA;
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     EXPECT_EQ(Step(), 1);                       // the fetch of LXI
     ASSERT_EQ(cpu.StepIndex, 0);
     p.SetDataSwitches(0x00);                    // NOP, NOP, NOP
     p.SetAddressSwitches(0x0000);
-    Click(P::SBB2);
+    Click(P::PanelCommandSwitch);
     EXPECT_EQ(cpu.StepIndex, -1);
     EXPECT_EQ(Run(5), 1);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(Step(), 1);
@@ -542,10 +542,10 @@ TEST_F(PanelTest, CapturedAddressShowsUntilAnIoTransfer)
     const uint8_t program[] = {0x3E, 0x41, 0xDB, 0x01};     // MVI A,41h; IN 1
     Load(0x2000, program);
     m.Memory.Ram[0x2345] = 0x99;
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     SetUpDirectAccess(/*write*/ false, /*io*/ false, /*single*/ true);
     p.SetAddressSwitches(0x2345);
-    Click(P::SBC0, 2);
+    Click(P::AccessSwitch, 2);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Step(), 1);
         EXPECT_EQ(AddressLamps(), 0x2345) << i;
@@ -562,29 +562,29 @@ TEST_F(PanelTest, CommandFromThePanelWithAOneByteInstruction)
     Load(0x2000, kLoopProgram);
     cpu.A = 0x10;
     cpu.B = 0x00;
-    p.Toggle(P::SBB4);
+    p.Toggle(P::StopSwitch);
     p.SetDataSwitches(0x3C);                    // INR A
     p.SetAddressSwitches(0x7706);               // then MVI B,77h from the address bytes
-    p.Press(P::SBB2);
+    p.Press(P::PanelCommandSwitch);
     EXPECT_EQ(p.Message.Text(), "Команда с пульта: 3Ch  06h  77h  ");
     EXPECT_TRUE(p.RefreshRequested);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 1);
-    p.Release(P::SBB2);
+    p.Release(P::PanelCommandSwitch);
     EXPECT_EQ(Run(10), 1);
     EXPECT_EQ(cpu.A, 0x11);
     EXPECT_EQ(cpu.PC, 0x2001);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 1);      // two bytes still to go
-    Click(P::SBB3);
+    Click(P::StartSwitch);
     EXPECT_EQ(Run(10), 1);
     EXPECT_EQ(cpu.CR, 0x06);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 1);
-    Click(P::SBB3);
+    Click(P::StartSwitch);
     EXPECT_EQ(Run(10), 1);
     EXPECT_EQ(cpu.B, 0x77);
     EXPECT_EQ(cpu.PC, 0x2003);
     EXPECT_FALSE(p.CommandActive);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);
-    Click(P::SBB3);                             // then memory again: the byte at 2003h
+    Click(P::StartSwitch);                      // then memory again: the byte at 2003h
     EXPECT_EQ(Run(10), 1);
     EXPECT_EQ(cpu.PC, 0x2004);
     EXPECT_EQ(cpu.CR, 0x00);
@@ -596,15 +596,15 @@ TEST_F(PanelTest, FeedWithStopAtAddressZeroSkipsTheSecondByte)
     Load(0x2000, kLoopProgram);
     cpu.A = 0x55;
     p.SetDataSwitches(0x3E);                    // MVI A, with the address switches at 0
-    p.Toggle(P::SBB0);
-    p.Press(P::SBB2);
-    p.Release(P::SBB2);
-    m.RunBusCycles(10);
+    p.Toggle(P::StopAtAddressSwitch);
+    p.Press(P::PanelCommandSwitch);
+    p.Release(P::PanelCommandSwitch);
+    m.RunBatch(10);
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(p.CommandIndex, 2);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 0000h");
-    Click(P::SBB3);
-    m.RunBusCycles(1);
+    Click(P::StartSwitch);
+    m.RunBatch(1);
     EXPECT_EQ(p.CommandIndex, 3);               // the repeated read took the third byte
     EXPECT_EQ(cpu.A, 0x00);
     EXPECT_EQ(cpu.PC, 0x2002);
@@ -615,19 +615,19 @@ TEST_F(PanelTest, InterruptSwitchTurnsCommandsIntoAForcedRst)
 {
     Load(0x2000, kLoopProgram);
     cpu.SP = 0x4000;
-    p.Toggle(P::SBB4);
-    p.Toggle(P::SBB1);                          // прер
+    p.Toggle(P::StopSwitch);
+    p.Toggle(P::InterruptSwitch);
     p.SetDataSwitches(0x06);                    // lines 1 and 2: RST 1 wins
-    p.Press(P::SBB3);
+    p.Press(P::StartSwitch);
     EXPECT_EQ(cpu.StepPulse, 0);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     EXPECT_EQ(m.IntController.RstNumber, 1);
-    p.Release(P::SBB3);
+    p.Release(P::StartSwitch);
     EXPECT_EQ(Run(20), 0);                      // still stopped: the RST waits for a fetch
 
-    p.Toggle(P::SBB1);
+    p.Toggle(P::InterruptSwitch);
     ASSERT_EQ(cpu.IFF, 0);
-    Click(P::SBB3);
+    Click(P::StartSwitch);
     EXPECT_EQ(Run(5), 1);
     EXPECT_EQ(cpu.CR, 0xCF);
     EXPECT_EQ(cpu.PC, 0x2001);                  // the fetch advanced past the replaced byte
@@ -643,23 +643,23 @@ TEST_F(PanelTest, InterruptSwitchWithTestAndCommandButtons)
 {
     cpu.SP = 0x4000;
     cpu.PC = 0x2000;                            // zeros: NOPs, always at an instruction boundary
-    p.Toggle(P::SBB1);
+    p.Toggle(P::InterruptSwitch);
     p.SetDataSwitches(0x00);                    // no line: nothing at all
-    p.Press(P::SBB5);
-    p.Release(P::SBB5);
+    p.Press(P::TestSwitch);
+    p.Release(P::TestSwitch);
     EXPECT_FALSE(p.CommandActive);
     EXPECT_EQ(p.Message.Text(), "");
     EXPECT_EQ(m.IntController.ForcedPending, 0);
     EXPECT_EQ(m.IntController.RstNumber, 0xFF);
-    m.RunBusCycles(4);
+    m.RunBatch(4);
     EXPECT_EQ(cpu.PC, 0x2004);
 
     p.SetDataSwitches(0x80);
-    p.Press(P::SBB2);
-    p.Release(P::SBB2);
+    p.Press(P::PanelCommandSwitch);
+    p.Release(P::PanelCommandSwitch);
     EXPECT_FALSE(p.CommandActive);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);
-    m.RunBusCycles(3);                          // fetch (replaced) and two pushes
+    m.RunBatch(3);                          // fetch (replaced) and two pushes
     EXPECT_EQ(cpu.PC, 0x0038);
     EXPECT_EQ(m.Memory.Ram[0x3FFE], 0x05);
     EXPECT_EQ(m.Memory.Ram[0x3FFF], 0x20);
@@ -668,12 +668,12 @@ TEST_F(PanelTest, InterruptSwitchWithTestAndCommandButtons)
 TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(30);
+    m.RunBatch(30);
     p.SetAddressSwitches(0x2002);
-    p.Toggle(P::SBB0);
-    m.RunBusCycles(40);
+    p.Toggle(P::StopAtAddressSwitch);
+    m.RunBatch(40);
     ASSERT_NE(p.Message.Text(), "");
-    p.Toggle(P::SBB0);
+    p.Toggle(P::StopAtAddressSwitch);
     m.IntController.SetLevel(8);
     m.Timer.WriteControl(0x20);
     m.Timer.WriteCounter(0x10);
@@ -681,7 +681,7 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     m.Keyboard.PutKey('k');
     StateShown = 0;
 
-    p.Press(P::SBB6);
+    p.Press(P::ResetSwitch);
     EXPECT_EQ(p.Message.Text(), "");
     EXPECT_EQ(cpu.RESET, 1);
     EXPECT_EQ(cpu.WAIT, 0);                     // стоп up: the stop at the address is lifted
@@ -690,17 +690,17 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     EXPECT_TRUE(m.Keyboard.BufferEmpty());      // the flag is set by default
     EXPECT_EQ(StateShown, 1);
     EXPECT_TRUE(p.RefreshRequested);
-    m.RunBusCycles(20);
+    m.RunBatch(20);
     EXPECT_EQ(cpu.PC, 0);
     EXPECT_EQ(cpu.StepIndex, -1);
     EXPECT_EQ(AddressLamps(), 0xFFFF);          // the reset bus
     EXPECT_EQ(DataLamps(), 0xFF);
 
-    p.Release(P::SBB6);
+    p.Release(P::ResetSwitch);
     EXPECT_EQ(cpu.RESET, 0);
     EXPECT_EQ(AddressLamps(), 0x0000);
     EXPECT_EQ(DataLamps(), 0x00);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(cpu.M1, 1);                       // the first cycle fetches from 0
     EXPECT_EQ(m.Bus.Address, 0x0000);
 }
@@ -710,25 +710,25 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
 TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
 {
     struct TCase { const char* Name; P::TSwitch Button; };
-    for (const TCase c : {TCase{"сброс", P::SBB6}, TCase{"вп", P::SBC0}}) {
+    for (const TCase c : {TCase{"сброс", P::ResetSwitch}, TCase{"вп", P::AccessSwitch}}) {
         SCOPED_TRACE(c.Name);
         Owner = std::make_unique<CMachine>();
         CMachine& mm = *Owner;
         CPanel& pp = mm.Panel;
         std::copy(std::begin(kLoopProgram), std::end(kLoopProgram), mm.Memory.Ram.begin() + 0x2000);
         mm.CPU.PC = 0x2000;
-        pp.Toggle(P::SBC4);                     // зх
-        pp.Toggle(P::SBC2);                     // зап
+        pp.Toggle(P::CaptureSwitch);
+        pp.Toggle(P::WriteSwitch);
         pp.SetAddressSwitches(0x4000);
         pp.SetDataSwitches(0x6C);
-        mm.RunBusCycles(40);
+        mm.RunBatch(40);
         ASSERT_GE(mm.CPU.PC, 0x2000);
 
         pp.Press(c.Button);
         pp.Release(c.Button);
         EXPECT_FALSE(pp.IsDown(c.Button));
-        mm.RunBusCycles(40);
-        if (c.Button == P::SBB6) {
+        mm.RunBatch(40);
+        if (c.Button == P::ResetSwitch) {
             EXPECT_LT(mm.CPU.PC, 0x40);         // reset, then running from 0
             EXPECT_GT(mm.CPU.PC, 0);
         } else {
@@ -746,21 +746,21 @@ TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
 // A quick "вп" whose request is taken back before the access makes none and holds nothing.
 TEST_F(PanelTest, QuickAccessClickEndsWhenTheRequestIsWithdrawn)
 {
-    for (P::TSwitch withdraw : {P::SBC4, P::SBC1}) {
+    for (P::TSwitch withdraw : {P::CaptureSwitch, P::SingleAccessSwitch}) {
         SCOPED_TRACE(int(withdraw));
         Owner = std::make_unique<CMachine>();
         CPanel& pp = Owner->Panel;
-        pp.Toggle(P::SBC4);
-        pp.Toggle(P::SBC2);
+        pp.Toggle(P::CaptureSwitch);
+        pp.Toggle(P::WriteSwitch);
         pp.SetAddressSwitches(0x4000);
         pp.SetDataSwitches(0x6C);
-        pp.Press(P::SBC0);
-        pp.Release(P::SBC0);
+        pp.Press(P::AccessSwitch);
+        pp.Release(P::AccessSwitch);
         ASSERT_EQ(Owner->CPU.BUSRQ, 1);
         pp.Toggle(withdraw);                    // зх up, or одн down
         EXPECT_EQ(Owner->CPU.BUSRQ, 0);
         EXPECT_FALSE(pp.AccessPending);
-        Owner->RunBusCycles(20);
+        Owner->RunBatch(20);
         EXPECT_EQ(Owner->Memory.Ram[0x4000], 0x00);
         EXPECT_EQ(Owner->CPU.BUSAK, 0);
     }
@@ -769,12 +769,12 @@ TEST_F(PanelTest, QuickAccessClickEndsWhenTheRequestIsWithdrawn)
 TEST_F(PanelTest, ResetWithStopDownStaysStopped)
 {
     Load(0x2000, kLoopProgram);
-    p.Toggle(P::SBB4);
-    Click(P::SBB6, 5);
+    p.Toggle(P::StopSwitch);
+    Click(P::ResetSwitch, 5);
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(Run(20), 0);
     EXPECT_EQ(cpu.PC, 0);
-    Click(P::SBB3);
+    Click(P::StartSwitch);
     EXPECT_EQ(Run(5), 1);
     EXPECT_EQ(cpu.PC, 1);
 }
@@ -783,26 +783,26 @@ TEST_F(PanelTest, ResetClearsTheKeysOnlyWhenTheBoxIsTicked)
 {
     m.Keyboard.ClearOnReset = false;
     m.Keyboard.PutKey('a');
-    Click(P::SBB6, 3);
+    Click(P::ResetSwitch, 3);
     EXPECT_FALSE(m.Keyboard.BufferEmpty());
     m.Keyboard.ClearOnReset = true;
-    Click(P::SBB6, 3);
+    Click(P::ResetSwitch, 3);
     EXPECT_TRUE(m.Keyboard.BufferEmpty());
 }
 
 TEST_F(PanelTest, InitialStateReleasesTheProcessor)
 {
     Load(0x2000, kLoopProgram);
-    p.Toggle(P::SBB4);
-    Click(P::SBB5);
-    m.RunBusCycles(3);                          // one byte of the feed taken, overlay off
+    p.Toggle(P::StopSwitch);
+    Click(P::TestSwitch);
+    m.RunBatch(3);                          // one byte of the feed taken, overlay off
     SetUpDirectAccess(false, false, true);
     p.SetAddressSwitches(0x2001);
     p.SetDataSwitches(0xFF);
-    p.Toggle(P::SBB0);
-    p.Toggle(P::SBB1);
-    Click(P::SBC0, 2);                          // one examine
-    p.Press(P::SBC0);                           // held: bus requested, access pending
+    p.Toggle(P::StopAtAddressSwitch);
+    p.Toggle(P::InterruptSwitch);
+    Click(P::AccessSwitch, 2);                  // one examine
+    p.Press(P::AccessSwitch);                   // held: bus requested, access pending
     ASSERT_TRUE(p.CommandActive);
     ASSERT_TRUE(p.ShowCapturedData);
     ASSERT_TRUE(p.ShowCapturedAddress);
@@ -840,8 +840,8 @@ TEST_F(PanelTest, HiddenPanelStillStopsButPaintsNothing)
     p.Visible = false;
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2002);
-    p.Toggle(P::SBB0);
-    m.RunBusCycles(40);
+    p.Toggle(P::StopAtAddressSwitch);
+    m.RunBatch(40);
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 2002h");
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -165,6 +170,122 @@ TEST_F(FileIo, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(s.Errno, EFBIG);
     EXPECT_EQ(Read(File("old")), std::string(100, 'o'));
     EXPECT_EQ(Listing(Dir), (std::vector<std::string>{"fifo", "folder", "old"}));
+}
+
+// A save over a file keeps its permission bits but never setuid, setgid or
+// sticky; a read-only file of the user's is replaced as editors do.
+TEST_F(FileIo, SaveDropsSpecialBitsAndReplacesAReadOnlyFile)
+{
+    const std::vector<uint8_t> bytes{'n', 'e', 'w'};
+    const struct { mode_t Old, New; } cases[] = {
+        {04755, 0755}, {02775, 0775}, {01777, 0777}, {06700, 0700}, {0444, 0444}, {0640, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.Old);
+        Write(File("f"), 10, 'o');
+        ASSERT_EQ(::chmod(File("f").c_str(), c.Old), 0);
+        ASSERT_TRUE(WriteFileSafely(File("f"), bytes).Ok());
+        EXPECT_EQ(Read(File("f")), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(File("f").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.New);
+    }
+    EXPECT_EQ(Listing(Dir), std::vector<std::string>{"f"});
+}
+
+// Where the process may (root here), the file keeps its owner and group.
+TEST_F(FileIo, SaveKeepsTheOwnerAndGroup)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    Write(File("theirs"), 10);
+    ASSERT_EQ(::chown(File("theirs").c_str(), 12345, 23456), 0);
+    ASSERT_EQ(::chmod(File("theirs").c_str(), 04750), 0);
+    ASSERT_TRUE(WriteFileSafely(File("theirs"), std::vector<uint8_t>{1}).Ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(File("theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+// A pid that no longer runs: a child that has ended and been reaped.
+pid_t GonePid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The writer killed at each point between the steps, with and without an
+// unnamed temporary: the old file stays whole until the rename, and nothing
+// else stays beside it once the next save has run.
+TEST_F(FileIo, SaveKilledBetweenStepsLeavesTheOldFileAndNothingElse)
+{
+    const std::vector<uint8_t> next{'n', 'e', 'x', 't'};
+    const ESaveStep points[] = {ESaveStep::Created, ESaveStep::Written, ESaveStep::Synced, ESaveStep::Named,
+                                ESaveStep::Renamed};
+    // Where the folder's file system has no unnamed files, the save names its temporary from the start.
+    const int probe = ::open(Dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    const bool hasUnnamed = probe >= 0;
+    if (hasUnnamed) ::close(probe);
+    for (bool unnamed : {hasUnnamed, false}) {
+        for (ESaveStep point : points) {
+            SCOPED_TRACE(testing::Message() << (unnamed ? "unnamed" : "named") << " temporary, killed after step "
+                                            << int(point));
+            Write(File("target"), 5000, 'o');
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ESaveStep stop = point;
+                TSaveSteps steps;
+                steps.NoUnnamedTemporary = !unnamed;
+                steps.Context = &stop;
+                steps.After = [](ESaveStep step, void* context) {
+                    if (step == *static_cast<ESaveStep*>(context)) ::raise(SIGKILL);
+                };
+                WriteFileSafely(File("target"), std::vector<uint8_t>(8000, 'n'), steps);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            const bool renamed = point == ESaveStep::Renamed;
+            EXPECT_EQ(Read(File("target")), renamed ? std::string(8000, 'n') : std::string(5000, 'o'));
+            std::vector<std::string> left = Listing(Dir);
+            left.erase(std::remove(left.begin(), left.end(), "target"), left.end());
+            // Only a temporary that had its name may stay, named for the killed writer.
+            const bool named = !renamed && (!unnamed || point == ESaveStep::Named);
+            ASSERT_EQ(left.size(), named ? 1u : 0u) << testing::PrintToString(left);
+            if (named) EXPECT_EQ(left[0].rfind(".zorvan-" + std::to_string(child) + "-", 0), 0u) << left[0];
+
+            ASSERT_TRUE(WriteFileSafely(File("target"), next).Ok());
+            EXPECT_EQ(Read(File("target")), "next");
+            EXPECT_EQ(Listing(Dir), std::vector<std::string>{"target"}) << "the stale temporary is removed";
+        }
+    }
+}
+
+// Only our own temporaries whose writer has gone are removed.
+TEST_F(FileIo, SaveRemovesOnlyStaleTemporariesOfItsOwn)
+{
+    const std::string gone = std::to_string(GonePid());
+    const std::string self = std::to_string(::getpid());
+    const std::vector<std::string> kept{".zorvan-1-abcdef",                  // pid 1 runs
+                                        ".zorvan-" + self + "-abcdef",        // this process
+                                        ".zorvan-" + gone + "-abcde",         // not our pattern
+                                        ".zorvan-" + gone + "-abc.ef",
+                                        ".zorvan-x" + gone + "-abcdef",
+                                        ".zorvan-notes", "zorvan-" + gone + "-abcdef"};
+    for (const auto& name : kept) Write(File(name), 3);
+    Write(File(".zorvan-" + gone + "-Ab3dEf"), 3);
+    fs::create_directories(Dir / (".zorvan-" + gone + "-folder"));        // not a regular file: kept
+    ASSERT_TRUE(WriteFileSafely(File("target"), std::vector<uint8_t>{1}).Ok());
+    std::vector<std::string> want = kept;
+    want.push_back(".zorvan-" + gone + "-folder");
+    want.push_back("target");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Listing(Dir), want);
 }
 
 }  // namespace

@@ -26,6 +26,39 @@ TEST(IntelHexTest, ReadsDataRecordsAndJoinsRunsOfAddresses)
     EXPECT_EQ(r.Segments[1].Bytes, (std::vector<uint8_t>{0x76}));
 }
 
+TEST(ProgramCoverTest, EachAddressCountsOnceAndOverlapsAreSeen)
+{
+    auto seg = [](uint16_t a, size_t n) { return TProgramSegment{a, std::vector<uint8_t>(n, 0x5A)}; };
+    const struct {
+        std::vector<TProgramSegment> Segments;
+        size_t Addresses;
+        uint16_t Low, High;
+        bool Overlap;
+    } cases[] = {
+        {{}, 0, 0, 0, false},
+        {{seg(0x2000, 0)}, 0, 0, 0, false},
+        {{seg(0x2000, 2), seg(0x2002, 1)}, 3, 0x2000, 0x2002, false},
+        {{seg(0x3000, 1), seg(0x1000, 1)}, 2, 0x1000, 0x3000, false},
+        {{seg(0x2000, 2), seg(0x2001, 2)}, 3, 0x2000, 0x2002, true},
+        {{seg(0x2000, 16), seg(0x2000, 16), seg(0x2000, 16)}, 16, 0x2000, 0x200F, true},
+        {{seg(0x0000, 0x8000), seg(0x8000, 0x8000)}, 0x10000, 0x0000, 0xFFFF, false},
+        {{seg(0xFFFF, 1), seg(0x0000, 0x10000)}, 0x10000, 0x0000, 0xFFFF, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const TProgramCover c = CoverOf(cases[i].Segments);
+        EXPECT_EQ(c.Addresses, cases[i].Addresses);
+        EXPECT_EQ(c.Low, cases[i].Low);
+        EXPECT_EQ(c.High, cases[i].High);
+        EXPECT_EQ(c.Overlap, cases[i].Overlap);
+    }
+    // As the parser gives them: a record written again over the first.
+    const THexResult r = ParseIntelHex(":022000001122AB\n:02200100334466\n:00000001FF\n");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(CoverOf(r.Segments).Addresses, 3u);
+    EXPECT_TRUE(CoverOf(r.Segments).Overlap);
+}
+
 TEST(IntelHexTest, BaseRecordsOffsetAndIgnoredStartRecords)
 {
     // 02: segment 0100h moves by 1000h; 04 with 0000h keeps the address;
@@ -102,7 +135,7 @@ TEST(IntelHexTest, MessagesNameTheLine)
     r.Line = 7;
     EXPECT_EQ(HexErrorText(r), "line 7: bad checksum");
     EXPECT_EQ(HexErrorText(ParseIntelHex("")), "the file is empty");
-    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record");
+    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record after line 1");
 }
 
 TEST(IntelHexTest, WriterMakesSixteenByteRecordsThatReadBack)
@@ -141,6 +174,10 @@ TEST(ProgramFormatTest, ExtensionFirstThenContent)
         {"PROG.IHX", hex, TProgramFormat::IntelHex},
         {"prog.bin", hex, TProgramFormat::Binary},
         {"PROG.COM", hex, TProgramFormat::Binary},
+        {"hello.asm", bin, TProgramFormat::Assembly},
+        {"MON.A80", hex, TProgramFormat::Assembly},
+        {"dir.asm/boot.s", hex, TProgramFormat::Assembly},
+        {"prog.asm.txt", hex, TProgramFormat::IntelHex},
         {"prog", hex, TProgramFormat::IntelHex},
         {"prog.txt", bin, TProgramFormat::Binary},
         {"dir.hex/prog", colonBinary, TProgramFormat::Binary},

@@ -43,7 +43,7 @@ protected:
         uint64_t quiet = 0;
         for (uint64_t i = 0; i < cycles; ++i) {
             quiet += Fast.Quiet();
-            Fast.RunWhile(1, [] { return false; });
+            Fast.RunAskingEachCycle(1, [] { return false; });
             Full.BusCycle();
             if (!(TState::Of(Fast) == TState::Of(Full))) {
                 ADD_FAILURE() << "machines part at cycle " << i << ", PC " << std::hex << Full.CPU.PC;
@@ -62,7 +62,7 @@ protected:
         uint64_t whole = 0;
         for (uint64_t done = 0; done < cycles;) {
             int asked = 0;
-            const uint64_t n = Fast.RunToBoundaries(cycles - done, [&] { ++asked; return true; });
+            const uint64_t n = Fast.RunAskingAtBoundaries(cycles - done, [&] { ++asked; return true; });
             if (asked == 1 && n > 1) ++whole;
             for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
             done += n;
@@ -120,7 +120,7 @@ TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
 
 // A halted processor never completes its HLT, yet a stop that looks for the
 // halt is asked, quiet or not.
-TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
+TEST_F(QuietPath, BoundaryStopIsAskedWhileHalted)
 {
     static const uint8_t program[] = {0x3E, 0x01, 0x76};   // MVI A,1; HLT
     for (bool quiet : {true, false}) {
@@ -130,7 +130,7 @@ TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
         m.ShadowMemory.PortOff = 1;
         if (!quiet) m.Timer.Counting = 1;
         ASSERT_EQ(m.Quiet(), quiet);
-        const uint64_t n = m.RunToBoundaries(1000, [&] { return m.CPU.HALT != 0; });
+        const uint64_t n = m.RunAskingAtBoundaries(1000, [&] { return m.CPU.HALT != 0; });
         EXPECT_EQ(n, 4u) << "quiet " << quiet;   // MVI, then the fetch of HLT and its first halted cycle
         EXPECT_EQ(m.CPU.A, 1);
     }
@@ -158,7 +158,7 @@ TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
                                  0x2006, 0x2006, 0x2006, 0x2009, 0x2009, 0x2009, 0x2000};
     for (uint16_t want : expected) {
         ASSERT_TRUE(Fast.Quiet());
-        Fast.RunWhile(1, [] { return false; });
+        Fast.RunAskingEachCycle(1, [] { return false; });
         Full.BusCycle();
         EXPECT_EQ(Fast.CPU.FetchAddress, want);
         EXPECT_EQ(Full.CPU.FetchAddress, want);
@@ -167,10 +167,10 @@ TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
     CMachine whole;
     start(whole);
     int seen = 0;
-    uint64_t n = whole.RunToBoundaries(1000, [&] { return whole.CPU.PC == 0x2009 && ++seen == 3; });
+    uint64_t n = whole.RunAskingAtBoundaries(1000, [&] { return whole.CPU.PC == 0x2009 && ++seen == 3; });
     EXPECT_EQ(n, 2 * 13u + 10);   // two loops of 13 cycles, then MVI, ORA, JZ and STA
     EXPECT_EQ(whole.CPU.FetchAddress, 0x2006);
-    n += whole.RunToBoundaries(1001, [] { return false; });
+    n += whole.RunAskingAtBoundaries(1001, [] { return false; });
     CMachine ref;
     start(ref);
     for (uint64_t i = 0; i < n; ++i) ref.BusCycle();
@@ -217,14 +217,14 @@ TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)
         m.CPU.PC = 0x0040;                    // warm start of the monitor
         m.CPU.StepIndex = -1;
         m.Panel.SetAddressSwitches(0x0043);
-        m.Panel.Toggle(CPanel::SBB0);
+        m.Panel.Toggle(CPanel::StopAtAddressSwitch);
     });
     RunCompared(30000);
     for (int i = 0; i < 3; ++i) {
-        Both([](CMachine& m) { m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+        Both([](CMachine& m) { m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); });
         RunCompared(50);
     }
-    Both([](CMachine& m) { m.Panel.Toggle(CPanel::SBB0); m.Panel.Press(CPanel::SBB3); m.Panel.Release(CPanel::SBB3); });
+    Both([](CMachine& m) { m.Panel.Toggle(CPanel::StopAtAddressSwitch); m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); });
     RunCompared(20000);
 }
 

@@ -62,8 +62,16 @@ TEST(DebugOptionsTest, BadValuesAreRefusedWithTheirReason)
         {{"--break"}, "--break needs a value"},
         {{"--trace", "0"}, "--trace wants a number of bus cycles from 1 to 256: 0"},
         {{"--trace", "257"}, "--trace wants a number of bus cycles from 1 to 256: 257"},
-        {{"--disasm", "2000"}, "--disasm wants START,END: 2000"},
-        {{"--disasm", "2000,1FFF"}, "--disasm: the start 2000h lies after the end 1FFFh"},
+        {{"--break", "0x2000h"}, "--break: not a hexadecimal address 0000 to FFFF: 0x2000h"},
+        {{"--disasm", "2000"},
+         "--disasm wants START,END, two hexadecimal addresses, the start no greater than the end: 2000"},
+        {{"--disasm", "2000,1FFF"},
+         "--disasm wants START,END, two hexadecimal addresses, the start no greater than the end: 2000,1FFF"},
+        {{"--save", "a.bin@2000,10000"},
+         "--save wants START,END, two hexadecimal addresses, the start no greater than the end: 2000,10000"},
+        {{"--trace", "1O"}, "--trace wants a number of bus cycles from 1 to 256: 1O"},
+        {{"--trace", "0x10"}, "--trace wants a number of bus cycles from 1 to 256: 0x10"},
+        {{"--trace", "99999999999"}, "--trace wants a number of bus cycles from 1 to 256: 99999999999"},
         {{"--save", "2000,2001"}, "--save wants FILE@START,END: 2000,2001"},
         {{"--load", "a.hex@xyz"}, "--load offset: not a hexadecimal address 0000 to FFFF: xyz"},
     };
@@ -78,6 +86,30 @@ TEST(DebugOptionsTest, BadValuesAreRefusedWithTheirReason)
     }
 }
 
+// The one hex grammar: leading zeros, spaces round, 0x or h, any separator of a range.
+TEST(DebugOptionsTest, AddressesInEveryFormOfTheOneGrammar)
+{
+    const struct {
+        const char* Address;
+        const char* Range;
+    } forms[] = {{"02000", "02000,020FF"}, {" 2000 ", "2000-20FF"}, {"2000h", "2000h 20FFh"}, {"0x2000", "0x2000,0x20ff"},
+                 {"0000002000", "2000, 20FF"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.Address);
+        TDebugOptions o;
+        const auto rest = Take(o, {"--break", f.Address, "--load", std::string("p.hex@") + f.Address, "--disasm",
+                                   f.Range, "--save", std::string("o.bin@") + f.Range, "--trace", "0256"});
+        EXPECT_TRUE(rest.empty());
+        EXPECT_EQ(o.Breaks, std::vector<uint16_t>{0x2000});
+        ASSERT_EQ(o.HexLoads.size(), 1u);
+        EXPECT_EQ(o.HexLoads[0].Offset, 0x2000);
+        EXPECT_EQ(o.Disasm, std::make_pair(uint16_t(0x2000), uint16_t(0x20FF)));
+        ASSERT_EQ(o.Saves.size(), 1u);
+        EXPECT_EQ(std::make_pair(o.Saves[0].First, o.Saves[0].Last), std::make_pair(uint16_t(0x2000), uint16_t(0x20FF)));
+        EXPECT_EQ(o.Trace, 256);
+    }
+}
+
 TEST(DebugOptionsTest, BadHexFileLoadsNothingAtAll)
 {
     const std::string bad = testing::TempDir() + "zv_bad_second.hex";
@@ -89,7 +121,7 @@ TEST(DebugOptionsTest, BadHexFileLoadsNothingAtAll)
         o.Prepare(m);
         ADD_FAILURE() << "a HEX file without an end record was loaded";
     } catch (const TDebugOptions::TError& e) {
-        EXPECT_EQ(std::string(e.what()), bad + ": no end record");
+        EXPECT_EQ(std::string(e.what()), bad + ": no end record after line 2");
     }
     EXPECT_EQ(m.Memory.Ram[0x2000], 0x00);                // not even the good file went in
     EXPECT_EQ(m.Memory.Ram[0x3010], 0x00);

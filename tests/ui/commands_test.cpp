@@ -252,9 +252,9 @@ TEST_F(UiTest, SingleResetsTouchOneUnitEach)
     EXPECT_NE(M->Memory.Peek(0x1000), 0);   // the test program is back
     EXPECT_FALSE(M->Run.Running);           // the run state stays
 
-    M->Panel.SetSwitch(CPanel::SBA(3), true);
+    M->Panel.SetSwitch(CPanel::AddressSwitch(3), true);
     QTest::keyClick(Main, Qt::Key_F9, Qt::ControlModifier);   // panel
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBA(3)));
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::AddressSwitch(3)));
 }
 
 TEST_F(UiTest, RestartPutsEverythingBack)
@@ -379,8 +379,8 @@ TEST(FileReason, CommonCausesInRussianOthersWithTheirNumber)
     for (const auto& [status, text] : cases) EXPECT_EQ(FileReasonText(status), text) << status.Errno;
 }
 
-// A short dump says how much it held; a full or longer one says nothing more.
-TEST_F(UiTest, ShortDumpSaysHowManyBytesLoaded)
+// A short dump says how much it held, a longer one that only its first 64 KB went in.
+TEST_F(UiTest, DumpOfAnotherSizeSaysWhatWasLoaded)
 {
     TWorkDir dir;
     const QString base = QStringLiteral("Дамп загружен в оперативную память Зорван");
@@ -388,7 +388,8 @@ TEST_F(UiTest, ShortDumpSaysHowManyBytesLoaded)
         {16, base + QStringLiteral("\nЗагружено 16 байт из 65536.")},
         {65535, base + QStringLiteral("\nЗагружено 65535 байт из 65536.")},
         {65536, base},
-        {70000, base},
+        {65537, base + QStringLiteral("\nФайл длиннее 65536 байт: загружены только первые 65536 байт.")},
+        {70000, base + QStringLiteral("\nФайл длиннее 65536 байт: загружены только первые 65536 байт.")},
     };
     TModalWatch watch;
     for (const auto& [size, text] : cases) {

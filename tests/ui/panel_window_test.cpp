@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <map>
 
 #include "ui_fixture.h"
 #include "ui/setup_form.h"
@@ -28,20 +29,20 @@ protected:
 
 TEST_P(DirectAccessTest, DepositAndExamineSingle)
 {
-    for (S s : {CPanel::SBD7, CPanel::SBA0, CPanel::SBC0, CPanel::SBB3})
+    for (S s : {CPanel::DataSwitch7, CPanel::AddressSwitch0, CPanel::AccessSwitch, CPanel::StartSwitch})
         EXPECT_EQ(P->Switch(s)->Glyph().isNull(), !GetParam());
 
-    Click(CPanel::SBB4);                     // "стоп"
+    Click(CPanel::StopSwitch);
     EXPECT_EQ(M->CPU.WAIT, 1);
     Run(20);
-    Click(CPanel::SBC4);                     // "зх"
-    Click(CPanel::SBC2);                     // "зап"
-    Click(CPanel::SBC1);                     // "одн"
+    Click(CPanel::CaptureSwitch);
+    Click(CPanel::WriteSwitch);
+    Click(CPanel::SingleAccessSwitch);
     EXPECT_FALSE(P->RepeatTimer->isActive());
     SetAddress(0x2345);
     SetData(0xA5);
 
-    Press(CPanel::SBC0);                     // "вп"
+    Press(CPanel::AccessSwitch);
     EXPECT_EQ(M->CPU.BUSRQ, 1);
     Run(1);
     EXPECT_EQ(M->Memory.Peek(0x2345), 0xA5);
@@ -52,29 +53,29 @@ TEST_P(DirectAccessTest, DepositAndExamineSingle)
     Run(3);
     EXPECT_FALSE(Lit(CPanel::LBusAk));
     EXPECT_TRUE(Lit(CPanel::LWait));
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     Run(3);
     EXPECT_EQ(M->Memory.Peek(0x2346), 0x00);  // one byte only
 
     // Examine: read selected; the data lamps show the byte at the address.
-    Click(CPanel::SBC2);
+    Click(CPanel::WriteSwitch);
     SetAddress(0x1000);
     SetData(0x00);
-    Press(CPanel::SBC0);
+    Press(CPanel::AccessSwitch);
     Run(3);
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     EXPECT_EQ(DataLamps(), M->Memory.Peek(0x1000));
     EXPECT_EQ(AddressLamps(), 0x1000u);
     EXPECT_EQ(M->Memory.Peek(0x1000), 0x01);  // the test program is untouched
 
     // With "зх" up, "вп" reaches nothing.
-    Click(CPanel::SBC4);
-    Click(CPanel::SBC2);
+    Click(CPanel::CaptureSwitch);
+    Click(CPanel::WriteSwitch);
     SetAddress(0x2000);
     SetData(0x77);
-    Press(CPanel::SBC0);
+    Press(CPanel::AccessSwitch);
     Run(5);
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     EXPECT_EQ(M->Memory.Peek(0x2000), 0x00);
     EXPECT_EQ(M->CPU.BUSAK, 0);
 }
@@ -87,12 +88,12 @@ using PanelTest = UiTest;
 TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
 {
     EXPECT_TRUE(P->RepeatTimer->isActive());         // "авт" at start
-    Click(CPanel::SBB4);
-    Click(CPanel::SBC4);
-    Click(CPanel::SBC2);
+    Click(CPanel::StopSwitch);
+    Click(CPanel::CaptureSwitch);
+    Click(CPanel::WriteSwitch);
     SetAddress(0x3000);
     SetData(0x11);
-    Press(CPanel::SBC0);
+    Press(CPanel::AccessSwitch);
     Run(5);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x11);
     EXPECT_EQ(M->CPU.BUSRQ, 1);                      // held off the bus while "вп" is down
@@ -100,18 +101,18 @@ TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
     SetData(0x22);
     Run(5);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x11);         // no tick, no access
-    P->RepeatTimerTimer();
+    P->RepeatAccess();
     Run(1);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x22);
     EXPECT_EQ(DataLamps(), 0x22u);
     EXPECT_EQ(AddressLamps(), 0x3000u);
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     EXPECT_EQ(M->CPU.BUSRQ, 0);
     Run(2);
     EXPECT_FALSE(Lit(CPanel::LBusAk));
 
     // Switching to "одн" stops the timer; "Исходное состояние ПКУ" starts it again.
-    Click(CPanel::SBC1);
+    Click(CPanel::SingleAccessSwitch);
     EXPECT_FALSE(P->RepeatTimer->isActive());
     P->InitialStateAction->trigger();
     EXPECT_TRUE(P->RepeatTimer->isActive());
@@ -124,43 +125,43 @@ TEST_F(PanelTest, AutomaticDepositRepeatsOnEveryTimerTick)
 
 TEST_F(PanelTest, DirectAccessToThePorts)
 {
-    Click(CPanel::SBB4);
-    Click(CPanel::SBC4);
-    Click(CPanel::SBC3);                             // "увв"
-    Click(CPanel::SBC2);                             // "зап"
-    Click(CPanel::SBC1);                             // "одн"
+    Click(CPanel::StopSwitch);
+    Click(CPanel::CaptureSwitch);
+    Click(CPanel::IoSwitch);
+    Click(CPanel::WriteSwitch);
+    Click(CPanel::SingleAccessSwitch);
     SetAddress(0x0000);                              // port 0: the terminal
     SetData(0x41);
-    Press(CPanel::SBC0);
+    Press(CPanel::AccessSwitch);
     Run(2);
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     bool shown = false;
     for (int r = 0; r < CTerminal::RowCount; ++r) shown = shown || M->Terminal.Row(r) == "A";
     EXPECT_TRUE(shown);
 
     // Automatic read of port 1, the keyboard's status: each tick reads it again.
-    Click(CPanel::SBC2);
-    Click(CPanel::SBC1);
+    Click(CPanel::WriteSwitch);
+    Click(CPanel::SingleAccessSwitch);
     SetAddress(0x0001);
     SetData(0x00);
-    Press(CPanel::SBC0);
+    Press(CPanel::AccessSwitch);
     Run(2);
     EXPECT_EQ(DataLamps() & 1, 0u);
     EXPECT_EQ(AddressLamps(), 0x0001u);
     QTest::keyClick(P, Qt::Key_A);                   // a key waits
     Run(2);
     EXPECT_EQ(DataLamps() & 1, 0u);                  // not read again yet
-    P->RepeatTimerTimer();
+    P->RepeatAccess();
     Run(2);
     EXPECT_EQ(DataLamps() & 1, 1u);
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
 }
 
 TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
 {
     StartLoop();
     SetAddress(0x2002);
-    Click(CPanel::SBB0);                             // "адр"
+    Click(CPanel::StopAtAddressSwitch);
     Run(50);
     EXPECT_EQ(M->CPU.WAIT, 1);
     EXPECT_EQ(MessageText(), "Процессор остановлен по адресу: 2002h");
@@ -173,7 +174,7 @@ TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
     EXPECT_EQ(M->CPU.PC, pc);                        // it stays stopped
 
     // "стоп" down: each "пуск" lets one machine cycle through (STA 3000h, then the jump's fetch).
-    Click(CPanel::SBB4);
+    Click(CPanel::StopSwitch);
     struct TStep { unsigned address, data; bool m1, read, write; };
     const TStep steps[] = {
         {0x2002, 0x32, true, true, false},           // the stalled fetch completes
@@ -184,7 +185,7 @@ TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
     };
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.address);
-        Push(CPanel::SBB3);                          // "пуск"
+        Push(CPanel::StartSwitch);
         EXPECT_EQ(MessageText(), "");
         Run(5);
         EXPECT_EQ(AddressLamps(), s.address);
@@ -198,12 +199,12 @@ TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
     }
 
     // "стоп" up: it runs and stops at 2002h again; with "адр" up it runs on.
-    Click(CPanel::SBB4);
+    Click(CPanel::StopSwitch);
     Run(50);
     EXPECT_EQ(M->CPU.WAIT, 1);
     EXPECT_EQ(AddressLamps(), 0x2002u);
-    Click(CPanel::SBB0);
-    Push(CPanel::SBB3);
+    Click(CPanel::StopAtAddressSwitch);
+    Push(CPanel::StartSwitch);
     M->Memory.Ram[0x3000] = 0;
     Run(100);
     EXPECT_EQ(M->CPU.WAIT, 0);
@@ -214,7 +215,7 @@ TEST_F(PanelTest, StopAtAddressThenSingleCycleSteps)
 TEST_F(PanelTest, TestButtonRunsTheTestProgram)
 {
     Run(1000);                                       // the monitor is under way
-    Push(CPanel::SBB5);                              // "тест"
+    Push(CPanel::TestSwitch);
     EXPECT_EQ(MessageText(), "Запуск тест-программы с адреса: 1000h");
     Run(3);                                          // C3h 00h 10h from the panel
     EXPECT_EQ(M->CPU.PC, 0x1000);
@@ -227,19 +228,19 @@ TEST_F(PanelTest, TestButtonRunsTheTestProgram)
 
 TEST_F(PanelTest, TestButtonWhileStoppedFeedsOneBytePerPulse)
 {
-    Click(CPanel::SBB4);
+    Click(CPanel::StopSwitch);
     Run(10);
-    Push(CPanel::SBB5);
+    Push(CPanel::TestSwitch);
     Run(1);                                          // "тест" asks for no refresh: the batch's end paints
     EXPECT_EQ(M->CPU.CR, 0xC3);
     EXPECT_EQ(DataLamps(), 0xC3u);                   // the fed byte is shown
     Run(10);
     EXPECT_EQ(M->CPU.CR, 0xC3);
-    Push(CPanel::SBB3);
+    Push(CPanel::StartSwitch);
     Run(10);
     EXPECT_EQ(DataLamps(), 0x00u);
     EXPECT_NE(M->CPU.PC, 0x1000);
-    Push(CPanel::SBB3);
+    Push(CPanel::StartSwitch);
     Run(10);
     EXPECT_EQ(DataLamps(), 0x10u);
     EXPECT_EQ(M->CPU.PC, 0x1000);
@@ -249,22 +250,22 @@ TEST_F(PanelTest, ForcedInterruptFromTheDataSwitches)
 {
     StartLoop();
     SetAddress(0x2000);
-    Click(CPanel::SBB0);
+    Click(CPanel::StopAtAddressSwitch);
     Run(50);                                         // stalled at the fetch of 2000h
     ASSERT_EQ(M->CPU.WAIT, 1);
-    Click(CPanel::SBB4);
-    Click(CPanel::SBB0);
-    Click(CPanel::SBB1);                             // "прер"
+    Click(CPanel::StopSwitch);
+    Click(CPanel::StopAtAddressSwitch);
+    Click(CPanel::InterruptSwitch);
     SetData(0x04);                                   // line 2: RST 2
-    Push(CPanel::SBB3);                              // posts the interrupt, no pulse
+    Push(CPanel::StartSwitch);                       // posts the interrupt, no pulse
     Run(20);
     EXPECT_EQ(M->CPU.CR, 0xC3);                      // still stopped before the fetch
     EXPECT_EQ(M->CPU.WAIT, 1);
-    Click(CPanel::SBB1);
+    Click(CPanel::InterruptSwitch);
     SetData(0x00);
     const uint16_t sp = M->CPU.SP;
 
-    Push(CPanel::SBB3);
+    Push(CPanel::StartSwitch);
     Run(5);
     EXPECT_EQ(M->CPU.CR, 0xD7);                      // RST 2 in place of the opcode, IFF 0 or not
     EXPECT_EQ(M->CPU.IFF, 0);
@@ -273,14 +274,14 @@ TEST_F(PanelTest, ForcedInterruptFromTheDataSwitches)
     EXPECT_EQ(AddressLamps(), 0x2000u);
     for (int push = 1; push <= 2; ++push) {
         SCOPED_TRACE(push);
-        Push(CPanel::SBB3);
+        Push(CPanel::StartSwitch);
         Run(5);
         EXPECT_EQ(AddressLamps(), uint16_t(sp - push));
         EXPECT_EQ(DataLamps(), M->Memory.Peek(uint16_t(sp - push)));
         EXPECT_TRUE(Lit(CPanel::LStack));
         EXPECT_TRUE(Lit(CPanel::LWr));
     }
-    Push(CPanel::SBB3);
+    Push(CPanel::StartSwitch);
     Run(5);
     EXPECT_EQ(AddressLamps(), 0x0010u);
     EXPECT_TRUE(Lit(CPanel::LM1));
@@ -294,38 +295,38 @@ TEST_F(PanelTest, ResetButtonHoldsTheProcessorUntilReleased)
 {
     StartLoop();
     App->CPUStateForm->show();
-    Press(CPanel::SBB6);                             // "сброс"
+    Press(CPanel::ResetSwitch);
     EXPECT_TRUE(App->CPUStateForm->CheckRESET->isChecked());
     Run(30);
     EXPECT_EQ(M->CPU.PC, 0);
     EXPECT_EQ(AddressLamps(), 0xFFFFu);              // the reset bus
     EXPECT_EQ(DataLamps(), 0xFFu);
-    EXPECT_EQ(P->Switch(CPanel::SBB6)->Frame(), 2);  // shown pressed while held
-    Release(CPanel::SBB6);
+    EXPECT_EQ(P->Switch(CPanel::ResetSwitch)->Frame(), 2); // shown pressed while held
+    Release(CPanel::ResetSwitch);
     EXPECT_EQ(M->CPU.RESET, 0);
     EXPECT_EQ(AddressLamps(), 0u);
     EXPECT_EQ(DataLamps(), 0u);
-    EXPECT_EQ(P->Switch(CPanel::SBB6)->Frame(), 0);
+    EXPECT_EQ(P->Switch(CPanel::ResetSwitch)->Frame(), 0);
     Run(1);
     EXPECT_EQ(M->CPU.PC, 1);                         // the first fetch from 0
 }
 
 TEST_F(PanelTest, MomentaryButtonHeldWhenTheWindowHidesIsLetGo)
 {
-    Press(CPanel::SBB6);
+    Press(CPanel::ResetSwitch);
     EXPECT_EQ(M->CPU.RESET, 1);
-    M->RunBusCycles(1);
+    M->RunBatch(1);
     P->hide();
     EXPECT_EQ(M->CPU.RESET, 0);
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBB6));
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::ResetSwitch));
 
     // Hidden before any bus cycle saw the press: RESET lasts that one cycle.
     P->show();
-    Press(CPanel::SBB6);
+    Press(CPanel::ResetSwitch);
     P->hide();
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBB6));
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::ResetSwitch));
     EXPECT_EQ(M->CPU.RESET, 1);
-    M->RunBusCycles(1);
+    M->RunBatch(1);
     EXPECT_EQ(M->CPU.RESET, 0);
 }
 
@@ -333,22 +334,22 @@ TEST_F(PanelTest, MomentaryButtonHeldWhenTheWindowHidesIsLetGo)
 TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
 {
     Run(50);
-    Click(CPanel::SBB4);                             // "стоп"
-    Click(CPanel::SBC4);                             // "зх"
-    Click(CPanel::SBC2);                             // "зап"
+    Click(CPanel::StopSwitch);
+    Click(CPanel::CaptureSwitch);
+    Click(CPanel::WriteSwitch);
     SetAddress(0x3000);
     SetData(0x5E);
     Run(20);
     ASSERT_NE(M->CPU.PC, 0);
-    Click(CPanel::SBC0);                             // "вп"
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBC0));
+    Click(CPanel::AccessSwitch);
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::AccessSwitch));
     Run(20);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x5E);
     EXPECT_EQ(AddressLamps(), 0x3000u);
     EXPECT_EQ(M->CPU.BUSRQ, 0);
     EXPECT_FALSE(Lit(CPanel::LBusAk));
 
-    Click(CPanel::SBB6);                             // "сброс"
+    Click(CPanel::ResetSwitch);
     Run(20);
     EXPECT_EQ(M->CPU.PC, 0);                         // reset, and still stopped
     EXPECT_EQ(M->CPU.RESET, 0);
@@ -356,39 +357,39 @@ TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
 
 TEST_F(PanelTest, TogglesKeepTheirPositionMomentaryOnesSpringBack)
 {
-    TSwitchButton* stop = P->Switch(CPanel::SBB4);
+    TSwitchButton* stop = P->Switch(CPanel::StopSwitch);
     QTest::mousePress(stop, Qt::LeftButton);
     EXPECT_EQ(stop->Frame(), 2);                     // pressed, not yet switched
     EXPECT_EQ(M->CPU.WAIT, 0);
     QTest::mouseRelease(stop, Qt::LeftButton);
     EXPECT_EQ(stop->Frame(), 3);
     EXPECT_EQ(M->CPU.WAIT, 1);                       // the click handler saw the new position
-    Click(CPanel::SBB4);
+    Click(CPanel::StopSwitch);
     EXPECT_EQ(stop->Frame(), 0);
     EXPECT_EQ(M->CPU.WAIT, 0);
 
     // A release away from the switch leaves a toggle as it was.
     QTest::mousePress(stop, Qt::LeftButton);
     QTest::mouseRelease(stop, Qt::LeftButton, {}, QPoint(-30, -30));
-    EXPECT_FALSE(M->Panel.IsDown(CPanel::SBB4));
+    EXPECT_FALSE(M->Panel.IsDown(CPanel::StopSwitch));
 
     // The right button works no switch.
-    QTest::mouseClick(P->Switch(CPanel::SBD0), Qt::RightButton);
-    QTest::mousePress(P->Switch(CPanel::SBB6), Qt::RightButton);
+    QTest::mouseClick(P->Switch(CPanel::DataSwitch0), Qt::RightButton);
+    QTest::mousePress(P->Switch(CPanel::ResetSwitch), Qt::RightButton);
     EXPECT_EQ(M->Panel.DataSwitches(), 0);
     EXPECT_EQ(M->CPU.RESET, 0);
-    QTest::mouseRelease(P->Switch(CPanel::SBB6), Qt::RightButton);
+    QTest::mouseRelease(P->Switch(CPanel::ResetSwitch), Qt::RightButton);
 
     // Each data and address switch is its own bit.
     for (int i = 0; i < 8; ++i) {
-        Click(CPanel::SBD(i));
+        Click(CPanel::DataSwitch(i));
         EXPECT_EQ(M->Panel.DataSwitches(), 1u << i);
-        Click(CPanel::SBD(i));
+        Click(CPanel::DataSwitch(i));
     }
     for (int i = 0; i < 16; ++i) {
-        Click(CPanel::SBA(i));
+        Click(CPanel::AddressSwitch(i));
         EXPECT_EQ(M->Panel.AddressSwitches(), 1u << i);
-        Click(CPanel::SBA(i));
+        Click(CPanel::AddressSwitch(i));
     }
 }
 
@@ -400,7 +401,7 @@ TEST_F(PanelTest, LampsAreBlackUntilFirstPaintThenLitOrDark)
         EXPECT_EQ(Painted(l), QColor(Qt::black));
     const QRect r = TPKUFace::LampRect(CPanel::LM1);
     Run(2000);
-    Push(CPanel::SBB3);                              // a refresh: every lamp is painted
+    Push(CPanel::StartSwitch);                       // a refresh: every lamp is painted
     Run(1);
     for (int i = 0; i < CPanel::LampCount; ++i) {
         SCOPED_TRACE(i);
@@ -427,9 +428,9 @@ public:
 
 TEST_F(PanelTest, OnlyChangedLampsAreRepainted)
 {
-    Click(CPanel::SBB4);
+    Click(CPanel::StopSwitch);
     Run(10);
-    Push(CPanel::SBB3);
+    Push(CPanel::StartSwitch);
     Run(1);
     QApplication::processEvents();
     TPaintSpy spy;
@@ -450,11 +451,11 @@ TEST_F(PanelTest, OnlyChangedLampsAreRepainted)
 
 TEST_F(PanelTest, InitialStateFromTheMainMenuRedrawsTheSwitches)
 {
-    Click(CPanel::SBD0);
-    Click(CPanel::SBB4);
+    Click(CPanel::DataSwitch0);
+    Click(CPanel::StopSwitch);
     QApplication::processEvents();
     TPaintSpy spy;
-    TSwitchButton* b = P->Switch(CPanel::SBD0);
+    TSwitchButton* b = P->Switch(CPanel::DataSwitch0);
     b->installEventFilter(&spy);
     App->MainForm->ResetPanelClick();                      // "Инициализация ПКУ"
     EXPECT_EQ(M->CPU.WAIT, 0);
@@ -498,14 +499,14 @@ TEST_F(PanelTest, SwitchesShowTheirSlotPicturesInBothSets)
 {
     struct TCase { S s; const char* plain; const char* digits; };
     const TCase cases[] = {
-        {CPanel::SBD7, "SwitchG.zvb", "NumberG.zvb"}, {CPanel::SBD(3), "SwitchY.zvb", "NumberY.zvb"},
-        {CPanel::SBA15, "SwitchG.zvb", "NumberG.zvb"}, {CPanel::SBA(11), "SwitchY.zvb", "NumberY.zvb"},
-        {CPanel::SBA(7), "SwitchG.zvb", "NumberG.zvb"}, {CPanel::SBA0, "SwitchY.zvb", "NumberY.zvb"},
-        {CPanel::SBB4, "SwitchY.zvb", "NumberY.zvb"}, {CPanel::SBB1, "SwitchY.zvb", "NumberY.zvb"},
-        {CPanel::SBC4, "SwitchY.zvb", "NumberY.zvb"}, {CPanel::SBC0, "SwitchR.zvb", "SwitchR.zvb"},
-        {CPanel::SBB6, "SwitchY.zvb", "SwitchY.zvb"}, {CPanel::SBB0, "SwitchY.zvb", "SwitchY.zvb"},
-        {CPanel::SBB3, "SwitchW.zvb", "SwitchW.zvb"}, {CPanel::SBC3, "SwitchY.zvb", "ArrowY.zvb"},
-        {CPanel::SBC1, "SwitchY.zvb", "ArrowY.zvb"},
+        {CPanel::DataSwitch7, "SwitchG.zvb", "NumberG.zvb"}, {CPanel::DataSwitch(3), "SwitchY.zvb", "NumberY.zvb"},
+        {CPanel::AddressSwitch15, "SwitchG.zvb", "NumberG.zvb"}, {CPanel::AddressSwitch(11), "SwitchY.zvb", "NumberY.zvb"},
+        {CPanel::AddressSwitch(7), "SwitchG.zvb", "NumberG.zvb"}, {CPanel::AddressSwitch0, "SwitchY.zvb", "NumberY.zvb"},
+        {CPanel::StopSwitch, "SwitchY.zvb", "NumberY.zvb"}, {CPanel::InterruptSwitch, "SwitchY.zvb", "NumberY.zvb"},
+        {CPanel::CaptureSwitch, "SwitchY.zvb", "NumberY.zvb"}, {CPanel::AccessSwitch, "SwitchR.zvb", "SwitchR.zvb"},
+        {CPanel::ResetSwitch, "SwitchY.zvb", "SwitchY.zvb"}, {CPanel::StopAtAddressSwitch, "SwitchY.zvb", "SwitchY.zvb"},
+        {CPanel::StartSwitch, "SwitchW.zvb", "SwitchW.zvb"}, {CPanel::IoSwitch, "SwitchY.zvb", "ArrowY.zvb"},
+        {CPanel::SingleAccessSwitch, "SwitchY.zvb", "ArrowY.zvb"},
     };
     auto check = [&](bool digits) {
         for (const TCase& c : cases) {
@@ -530,14 +531,14 @@ TEST_F(PanelTest, SwitchesShowTheirSlotPicturesInBothSets)
 
 TEST_F(PanelTest, SwitchFrameIsTakenFromItsQuarterOfThePicture)
 {
-    Click(CPanel::SBA0);
+    Click(CPanel::AddressSwitch0);
     QApplication::processEvents();
-    TSwitchButton* b = P->Switch(CPanel::SBA0);
+    TSwitchButton* b = P->Switch(CPanel::AddressSwitch0);
     const QImage file = PictureFile("SwitchY.zvb");
     const QImage shown = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int fw = file.width() / 4;
     EXPECT_EQ(shown.copy(b->width() - fw, 0, fw, file.height()), file.copy(3 * fw, 0, fw, file.height()));
-    Click(CPanel::SBA0);
+    Click(CPanel::AddressSwitch0);
     const QImage up = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(up.copy(b->width() - fw, 0, fw, file.height()), file.copy(0, 0, fw, file.height()));
 }
@@ -563,12 +564,12 @@ TEST_F(MissingPictureTest, MissingOrBrokenFileLeavesTheSlotAsItWas)
     broken.write("not a picture");
     broken.close();
     P->DigitSwitchesAction->trigger();                                // digit set: slots 4 and 6 cannot be loaded
-    EXPECT_EQ(Rgb(P->Switch(CPanel::SBD7)->Glyph()), PictureFile("NumberG.zvb"));
-    EXPECT_EQ(Rgb(P->Switch(CPanel::SBA0)->Glyph()), PictureFile("NumberY.zvb"));
-    EXPECT_EQ(Rgb(P->Switch(CPanel::SBB6)->Glyph()), PictureFile("SwitchY.zvb"));   // slot 4 as before
-    EXPECT_EQ(Rgb(P->Switch(CPanel::SBC3)->Glyph()), PictureFile("SwitchY.zvb"));   // slot 6 as before
-    Click(CPanel::SBC3);                             // and the switch still works
-    EXPECT_TRUE(M->Panel.IsDown(CPanel::SBC3));
+    EXPECT_EQ(Rgb(P->Switch(CPanel::DataSwitch7)->Glyph()), PictureFile("NumberG.zvb"));
+    EXPECT_EQ(Rgb(P->Switch(CPanel::AddressSwitch0)->Glyph()), PictureFile("NumberY.zvb"));
+    EXPECT_EQ(Rgb(P->Switch(CPanel::ResetSwitch)->Glyph()), PictureFile("SwitchY.zvb")); // slot 4 as before
+    EXPECT_EQ(Rgb(P->Switch(CPanel::IoSwitch)->Glyph()), PictureFile("SwitchY.zvb")); // slot 6 as before
+    Click(CPanel::IoSwitch);                         // and the switch still works
+    EXPECT_TRUE(M->Panel.IsDown(CPanel::IoSwitch));
 }
 
 // ---- Message line, menus, dragging, keys ----
@@ -617,8 +618,8 @@ TEST_F(PanelTest, PopupMenusHaveTheirItems)
     EXPECT_EQ(P->MessageMenu->actions()[0]->text(), QStringLiteral("Скрыть строку состояния"));
 
     // A right click on a switch opens the panel's menu; on the message line, the other one.
-    QContextMenuEvent onSwitch(QContextMenuEvent::Mouse, QPoint(5, 5), P->Switch(CPanel::SBD0)->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(P->Switch(CPanel::SBD0), &onSwitch);
+    QContextMenuEvent onSwitch(QContextMenuEvent::Mouse, QPoint(5, 5), P->Switch(CPanel::DataSwitch0)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(P->Switch(CPanel::DataSwitch0), &onSwitch);
     EXPECT_TRUE(P->FaceMenu->isVisible());
     P->FaceMenu->hide();
     QContextMenuEvent onMessage(QContextMenuEvent::Mouse, QPoint(5, 5), P->Message->mapToGlobal(QPoint(5, 5)));
@@ -672,9 +673,9 @@ TEST_F(PanelTest, DraggingSnapsToTheTerminalsRightEdge)
     QTest::mousePress(address, Qt::LeftButton);
     EXPECT_FALSE(P->Drag.Dragging);
     QTest::mouseRelease(address, Qt::LeftButton);
-    Press(CPanel::SBD0);
+    Press(CPanel::DataSwitch0);
     EXPECT_FALSE(P->Drag.Dragging);
-    Release(CPanel::SBD0);
+    Release(CPanel::DataSwitch0);
     QTest::mousePress(P->Message, Qt::LeftButton);
     EXPECT_FALSE(P->Drag.Dragging);
     QTest::mouseRelease(P->Message, Qt::LeftButton);
@@ -694,12 +695,32 @@ TEST_F(PanelTest, FaceIsLaidOutAsThePanel)
     EXPECT_EQ(P->Face->geometry(), QRect(0, 0, 371, 394));
     struct TPlace { S s; QRect r; };
     const TPlace places[] = {
-        {CPanel::SBD7, {106, 127, 20, 32}}, {CPanel::SBD0, {246, 127, 20, 32}},
-        {CPanel::SBA15, {26, 215, 20, 32}}, {CPanel::SBA0, {326, 215, 20, 32}},
-        {CPanel::SBB6, {15, 328, 20, 32}}, {CPanel::SBB0, {207, 328, 20, 32}},
-        {CPanel::SBC4, {251, 328, 20, 32}}, {CPanel::SBC0, {331, 328, 20, 32}},
+        {CPanel::DataSwitch7, {106, 127, 20, 32}}, {CPanel::DataSwitch0, {246, 127, 20, 32}},
+        {CPanel::AddressSwitch15, {26, 215, 20, 32}}, {CPanel::AddressSwitch0, {326, 215, 20, 32}},
+        {CPanel::ResetSwitch, {15, 328, 20, 32}}, {CPanel::StopAtAddressSwitch, {207, 328, 20, 32}},
+        {CPanel::CaptureSwitch, {251, 328, 20, 32}}, {CPanel::AccessSwitch, {331, 328, 20, 32}},
     };
     for (const TPlace& p : places) EXPECT_EQ(P->Switch(p.s)->geometry(), p.r) << int(p.s);
+    // Each switch carries its grid code: a row letter and its place in the
+    // row counted from the right, one code a switch.
+    std::map<QString, int> rightmostX;   // row letter and place -> x
+    for (int i = 0; i < CPanel::SwitchCount; ++i) {
+        const TSwitchButton* b = P->Switch(S(i));
+        const QString code = b->objectName();
+        ASSERT_TRUE(code.size() >= 4 && code.startsWith(QStringLiteral("SB"))) << i;
+        EXPECT_TRUE(rightmostX.emplace(code, b->x()).second) << code.toStdString();
+    }
+    for (const auto& [code, x] : rightmostX) {
+        const QString next = code.left(3) + QString::number(code.mid(3).toInt() + 1);
+        if (rightmostX.count(next)) {
+            EXPECT_LT(rightmostX[next], x) << code.toStdString();
+        }
+    }
+    for (auto [code, s] : {std::pair{"SBB4", CPanel::StopSwitch}, std::pair{"SBC0", CPanel::AccessSwitch}}) {
+        const TSwitchButton* b = P->findChild<TSwitchButton*>(QString::fromLatin1(code));
+        ASSERT_NE(b, nullptr) << code;
+        EXPECT_EQ(b->Id, s) << code;
+    }
     struct TLampPlace { L l; QPoint at; };
     const TLampPlace lamps[] = {
         {CPanel::LM1, {26, 64}}, {CPanel::LOut, {194, 64}}, {CPanel::LWait, {260, 64}}, {CPanel::LIntRq, {332, 64}},
@@ -722,7 +743,7 @@ TEST_F(PanelTest, FaceIsLaidOutAsThePanel)
             if (a != b && a->y() == b->y())
                 EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                     << a->text().toStdString() << " / " << b->text().toStdString();
-    EXPECT_EQ(P->Switch(CPanel::SBD0)->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(P->Switch(CPanel::DataSwitch0)->cursor().shape(), Qt::PointingHandCursor);
 }
 
 }  // namespace

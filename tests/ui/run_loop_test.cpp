@@ -5,6 +5,7 @@
 #include "ui/run_pacing.h"
 #include "ui/pku_face.h"
 #include "ui/terminal_form.h"
+#include "refresh_probe.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -96,9 +97,9 @@ TEST_F(RunLoopTest, ASliceRunsBatchesUntilItsTimeIsUsedThenRefreshesOnce)
         Fake.Step = c.Step;
         M->Run.CycleCount = 0;
         Refreshes = 0;
-        const uint64_t before = App->RunLoop->Batches;
+        const uint64_t before = TRefreshProbe::Batches(*App->RunLoop);
         App->RunLoop->AppIdle();
-        EXPECT_EQ(App->RunLoop->Batches - before, c.Batches);
+        EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop) - before, c.Batches);
         EXPECT_EQ(M->Run.CycleCount, int32_t(c.Batches * 1999));
         EXPECT_EQ(Refreshes, 1);
         EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 0);
@@ -112,7 +113,7 @@ TEST_F(RunLoopTest, ASliceEndsEarlyWhenTheMachineStopsOrTheWindowsMustShowSometh
     struct TCase { const char* What; std::function<void()> Act; int32_t Running; };
     const TCase cases[] = {
         {"stop", [this] { M->Run.Running = false; }, 0},
-        {"panel refresh", [this] { CMachineHooks::Call(M->Hooks.ProcessorStateChanged); }, 1},
+        {"panel refresh", [this] { M->CPU.Events.StateChanged(); }, 1},
         {"end asked", [this] { App->RunLoop->EndSlice(); }, 1},
     };
     for (const TCase& c : cases) {
@@ -141,13 +142,13 @@ TEST_F(RunLoopTest, TheAutoSpeedLoopSleepsUntilItsNextBatchIsDue)
     M->Run.AutoSpeed = true;
     Fake.Step = 100'000;                  // 0.1 ms per reading
     App->RunLoop->AppIdle();
-    EXPECT_EQ(App->RunLoop->Batches, 1u);
+    EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop), 1u);
     // 1999 cycles are due 3.998 ms after the start; 0.1 ms of it has passed.
     EXPECT_EQ(App->RunLoop->IdleTimer->interval(), 4);
     EXPECT_EQ(Refreshes, 1);
     Fake.Now += 4 * Ms;
     App->RunLoop->AppIdle();
-    EXPECT_EQ(App->RunLoop->Batches, 2u);
+    EXPECT_EQ(TRefreshProbe::Batches(*App->RunLoop), 2u);
     EXPECT_EQ(App->RunLoop->Pacing.Cycles, 2u * 1999);
 }
 
@@ -191,6 +192,71 @@ TEST_F(RunLoopTest, TheSecondTickMeasuresTheSecondOnTheClock)
     EXPECT_DOUBLE_EQ(M->Timer.SlowStep, 3.125 * 0.001);
 }
 
+// "Максимальная": two seconds of a fast loop (the monitor's idle loop, say),
+// then, a third of the way into a second, a program whose loop runs at half
+// that rate loads the timer with 1000 counts of its slow clock. The count
+// runs out one second later, not on the rate of the loop before: the timer
+// is handed the rate of the last slices, whose window blends the two rates
+// for its first 100 ms (at a halving about a third of the window is lost, and
+// the first slice runs on the old rate).
+// Once a second, the count is shown as before; at slow speed the second's
+// rate is the timer's.
+TEST_F(RunLoopTest, TheTimerKeepsWallClockTimeFromTheFirstSecondOfANewLoop)
+{
+    struct TCase { const char* What; int64_t Before, After; };
+    for (const TCase c : {TCase{"fast to slow", Ms, 2 * Ms}, TCase{"slow to fast", 2 * Ms, Ms}}) {
+        SCOPED_TRACE(c.What);
+        int64_t nextSecond = Fake.Now + 1000 * Ms;
+        const auto run = [&](int64_t until, const std::function<bool()>& done) {
+            while (Fake.Now < until && !done()) {
+                App->RunLoop->AppIdle();
+                if (Fake.Now >= nextSecond) {   // the one-second timer fires between slices
+                    App->RunLoop->SCTimerTimer();
+                    nextSecond += 1000 * Ms;
+                }
+            }
+        };
+        Fake.Step = c.Before;                    // one batch of 1999 cycles a reading
+        run(Fake.Now + 2333 * Ms, [] { return false; });
+        CTimer& t = M->Timer;
+        t.WriteMode(0x10);                       // slow clock, no interrupt
+        t.WriteControl(0x30);
+        t.WriteCounter(0xE8);
+        t.WriteCounter(0x03);                    // 1000 counts from here
+        ASSERT_TRUE(t.Counting);
+        const int64_t start = Fake.Now;
+        Fake.Step = c.After;
+        run(start + 3000 * Ms, [&] { return !t.Counting; });
+        EXPECT_FALSE(t.Counting);
+        EXPECT_NEAR(double(Fake.Now - start) / Ms, 1000.0, 50.0);
+        EXPECT_TRUE(App->TerminalForm->CyclesText->text().endsWith(QStringLiteral(" циклов/с")));
+    }
+    // Slow speed: no slices, the second's rate.
+    App->UiState->SetSpeed(TUiState::TSpeed::Slow);
+    Fake.Step = 0;
+    App->RunLoop->SCTimerTimer();
+    Fake.Now += 1000 * Ms;
+    M->Run.CycleCount = 2000;
+    App->RunLoop->SCTimerTimer();
+    EXPECT_DOUBLE_EQ(M->Timer.SlowStep, 500.0 * 0.001);
+}
+
+// The rate window: a measure once a slice's cycles span enough time, the
+// newest sample a window old as its start, and a fresh start after a gap.
+TEST(RateWindow, MeasuresTheLastHundredMillisecondsAndStartsAgainAfterAGap)
+{
+    TRateWindow w;
+    EXPECT_LT(w.Sample(0, 0), 0);                             // one sample: no measure
+    EXPECT_LT(w.Sample(10 * Ms, 999), 0);                     // too few cycles
+    EXPECT_DOUBLE_EQ(w.Sample(20 * Ms, 20000), 1.0);          // 20 ms, 20000 cycles
+    for (int i = 3; i <= 20; ++i) w.Sample(i * 10 * Ms, 20000 + uint64_t(i - 2) * 5000);   // 2 us a cycle from 20 ms
+    EXPECT_DOUBLE_EQ(w.Sample(210 * Ms, 20000 + 19 * 5000), 2.0);   // only the last 100 ms count
+    EXPECT_TRUE(w.Live(250 * Ms));
+    EXPECT_FALSE(w.Live(311 * Ms + 1));
+    EXPECT_LT(w.Sample(400 * Ms, 200000), 0);                 // after a gap: a new start
+    EXPECT_DOUBLE_EQ(w.Sample(410 * Ms, 210000), 1.0);
+}
+
 // Every window shown: a refresh of an unchanged machine sets no text and asks
 // for no repaint; one change costs one field.
 TEST_F(RunLoopTest, ARefreshTouchesOnlyWhatChanged)
@@ -203,8 +269,8 @@ TEST_F(RunLoopTest, ARefreshTouchesOnlyWhatChanged)
     App->RunLoop->Refresh();
     struct TCounts { int Text, Cells, Lamps, Rows; };
     const auto counts = [this] {
-        return TCounts{App->CPUStateForm->TextSets, App->DumpForm->CellSets, App->PKUForm->Face->LampUpdates,
-                       App->TerminalForm->RowUpdates};
+        return TCounts{TRefreshProbe::TextSets(*App->CPUStateForm), TRefreshProbe::CellSets(*App->DumpForm),
+                       TRefreshProbe::LampUpdates(*App->PKUForm->Face), TRefreshProbe::RowUpdates(*App->TerminalForm)};
     };
     const TCounts before = counts();
     App->RunLoop->Refresh();

@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "ui_fixture.h"
 
@@ -26,7 +25,7 @@ protected:
             s += b->text().toStdString();
         return s;
     }
-    static std::string T(const QLineEdit* e) { return e->text().toStdString(); }
+    static std::string T(const QLabel* e) { return e->text().toStdString(); }
 };
 
 TEST(StateTextTest, ByteAndWordForms)
@@ -42,13 +41,13 @@ TEST(StateTextTest, ByteAndWordForms)
 TEST_F(StateWindowTest, AfterProcessorReset)
 {
     App->MainForm->ResetProcessorClick();                       // "Сброс микропроцессора"
-    for (QLineEdit* e : {W->EditA, W->EditB, W->EditC, W->EditD, W->EditE, W->EditH, W->EditL})
+    for (QLabel* e : {W->EditA, W->EditB, W->EditC, W->EditD, W->EditE, W->EditH, W->EditL})
         EXPECT_EQ(T(e), "FFh 255");
     EXPECT_EQ(T(W->EditF), "D7h 215");
     EXPECT_EQ(T(W->EditCR), "00h 0");
     EXPECT_EQ(T(W->EditPC), "0000h 0");
     EXPECT_EQ(T(W->EditSP), "0000h 0");
-    for (QLineEdit* e : {W->EditBC, W->EditDE, W->EditHL}) EXPECT_EQ(T(e), "FFFFh 65535");
+    for (QLabel* e : {W->EditBC, W->EditDE, W->EditHL}) EXPECT_EQ(T(e), "FFFFh 65535");
     EXPECT_EQ(T(W->EditABus), "FFFFh 65535");
     EXPECT_EQ(T(W->EditDBus), "FFh 255");
     EXPECT_EQ(Flags(), "11010111");
@@ -57,16 +56,16 @@ TEST_F(StateWindowTest, AfterProcessorReset)
 
 TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 {
-    Click(CPanel::SBB4);                             // "стоп"
+    Click(CPanel::StopSwitch);
     Run(5);
     EXPECT_TRUE(W->CheckWAIT->isChecked());
     auto feed = [&](uint8_t op, uint16_t operand) {
         SetData(op);
         SetAddress(operand);
-        Push(CPanel::SBB2);                          // "пульта": the first byte goes with its own pulse
+        Push(CPanel::PanelCommandSwitch);            // "пульта": the first byte goes with its own pulse
         Run(5);
         for (int i = 0; i < 2; ++i) {
-            Push(CPanel::SBB3);                      // each further byte needs a "пуск"
+            Push(CPanel::StartSwitch);               // each further byte needs a "пуск"
             Run(5);
         }
     };
@@ -84,7 +83,7 @@ TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 
     SetData(0xAF);                                   // XRA A, then two NOPs
     SetAddress(0);
-    Push(CPanel::SBB2);
+    Push(CPanel::PanelCommandSwitch);
     Run(1);                                          // the lines of the fetch cycle itself
     EXPECT_EQ(T(W->EditA), "00h 0");
     EXPECT_EQ(T(W->EditCR), "AFh 175");
@@ -99,13 +98,13 @@ TEST_F(StateWindowTest, FollowsInstructionsFedFromThePanel)
 
 TEST_F(StateWindowTest, DirectAccessShowsBusRequestAndGrant)
 {
-    Click(CPanel::SBB4);
-    Click(CPanel::SBC4);
-    Press(CPanel::SBC0);
+    Click(CPanel::StopSwitch);
+    Click(CPanel::CaptureSwitch);
+    Press(CPanel::AccessSwitch);
     Run(1);
     EXPECT_TRUE(W->CheckBUSRQ->isChecked());
     EXPECT_TRUE(W->CheckBUSAK->isChecked());
-    Release(CPanel::SBC0);
+    Release(CPanel::AccessSwitch);
     Run(2);
     EXPECT_FALSE(W->CheckBUSRQ->isChecked());
     EXPECT_FALSE(W->CheckBUSAK->isChecked());
@@ -194,7 +193,7 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
         EXPECT_EQ(c->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(128, 0, 0));
     for (QCheckBox* c : {W->CheckRD, W->CheckWR, W->CheckMEMRQ, W->CheckIORQ, W->CheckM1, W->CheckIFF, W->CheckHALT})
         EXPECT_EQ(c->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(0, 0, 128));
-    // The widest texts fit their fields.
+    // The widest texts (the layout test judges that they are painted whole).
     M->CPU.SP = 0xFFFF;
     M->Bus.Address = 0xFFFF;
     W->ShowState();
@@ -202,12 +201,8 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
     M->Bus.Data = 0xFF;
     M->CPU.PC = 0xFFFF;
     W->ShowState();
-    for (QLineEdit* e : W->findChildren<QLineEdit*>()) {
-        // The cursor stands after the text; the text's first letter must not be scrolled away.
-        const int cursor = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        EXPECT_GE(cursor - QFontMetrics(e->font()).horizontalAdvance(e->text()), 1) << e->text().toStdString();
-        EXPECT_LE(cursor, e->width() - 2) << e->text().toStdString();
-    }
+    for (QLabel* e : {W->EditPC, W->EditSP, W->EditABus}) EXPECT_EQ(T(e), "FFFFh 65535");
+    for (QLabel* e : {W->EditA, W->EditL, W->EditF, W->EditCR, W->EditDBus}) EXPECT_EQ(T(e), "FFh 255");
 
     // Clicking changes nothing.
     QTest::mouseClick(W->CheckRESET, Qt::LeftButton);

@@ -142,20 +142,20 @@ protected:
     }
     void SetAddress(uint16_t v)
     {
-        for (int i = 0; i < 16; ++i) SetTo(CPanel::SBA(i), (v >> i) & 1);
+        for (int i = 0; i < 16; ++i) SetTo(CPanel::AddressSwitch(i), (v >> i) & 1);
         ASSERT_EQ(M->Panel.AddressSwitches(), v);
     }
     void SetData(uint8_t v)
     {
-        for (int i = 0; i < 8; ++i) SetTo(CPanel::SBD(i), (v >> i) & 1);
+        for (int i = 0; i < 8; ++i) SetTo(CPanel::DataSwitch(i), (v >> i) & 1);
         ASSERT_EQ(M->Panel.DataSwitches(), v);
     }
 
     // Bus cycles, then the refresh that ends every call of the loop.
     void Run(int n)
     {
-        M->RunBusCycles(n);
-        CMachineHooks::Call(M->Hooks.CyclesRun);
+        M->RunBatch(n);
+        M->CyclesRun();
     }
 
     // What the lamps show, read from the painted face.
@@ -191,7 +191,7 @@ protected:
         for (size_t i = 0; i < sizeof Loop; ++i) M->Memory.Ram[0x2000 + i] = Loop[i];
         SetData(0xC3);
         SetAddress(0x2000);
-        Push(CPanel::SBB2);
+        Push(CPanel::PanelCommandSwitch);
         Run(200);
         ASSERT_EQ(M->Memory.Peek(0x3000), 0x5A);
         ASSERT_GE(M->CPU.PC, 0x2000);

@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers shared by the machine's tests: programs in memory, bus cycles
-// run stage by stage, and what the devices see on the bus.
+// Small helpers shared by the processor's tests: a processor on a bus with a
+// memory and the core's other units, programs in memory, and what the devices
+// see on the bus. The helpers take this rig or a whole machine alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,21 +10,29 @@
 #include <ostream>
 #include <vector>
 
-#include "machine/machine.h"
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/message_line.h"
+#include "core/int_controller.h"
+#include "core/memory.h"
+#include "core/shadow_memory.h"
+#include "core/timer.h"
+
+class CMachine;
 
 namespace zt {
 
 // Test programs sit above the ROM overlay (0000h-0BFFh).
 constexpr uint16_t kOrg = 0x1000;
 
-inline void Load(CMachine& m, uint16_t at, std::initializer_list<uint8_t> bytes)
+template <class TM> void Load(TM& m, uint16_t at, std::initializer_list<uint8_t> bytes)
 {
     for (uint8_t b : bytes) m.Memory.Ram[at++] = b;
 }
 
 // Loads a program at kOrg, over the built-in test program (zeroed, so what
 // follows the program reads as NOPs), and points PC at it.
-inline void LoadProgram(CMachine& m, std::initializer_list<uint8_t> bytes)
+template <class TM> void LoadProgram(TM& m, std::initializer_list<uint8_t> bytes)
 {
     std::fill_n(m.Memory.Ram.begin() + kOrg, CMemory::TestProgramSize, 0);
     Load(m, kOrg, bytes);
@@ -78,37 +87,65 @@ inline Cycle InRd(uint8_t p, uint8_t d) { return {bus::Read, bus::IO, 0, 0, uint
 inline Cycle OutWr(uint8_t p, uint8_t d) { return {bus::Write, bus::IO, 0, 0, uint16_t(p * 0x0101), d}; }
 inline Cycle Idle(uint8_t data = 0xFF) { return {bus::None, bus::None, 0, 0, 0xFFFF, data}; }
 
-inline Cycle Seen(const CMachine& m)
+// The processor with the core's units around it, no ports, panel or
+// terminal: the ROM and shadow memory over main memory, the timer and the
+// interrupt controller. An I/O read finds the bus as the processor left it.
+struct CpuRig {
+    BusRecord Bus;
+    CMessageLine Message;
+    CShadowMemory ShadowMemory{Bus, CPU};
+    CMemory Memory{Bus};
+    CTimer Timer;
+    CIntController IntController{Bus, CPU, Timer};
+    CCPU CPU{Bus, Message};
+    uint64_t CycleCount = 0;
+
+    CpuRig() = default;
+    CpuRig(const CpuRig&) = delete;
+    CpuRig& operator=(const CpuRig&) = delete;
+
+    // One bus cycle: the core's stages in the machine's order; with no panel
+    // the request goes to main memory as it left the shadow memory.
+    void BusCycle()
+    {
+        Timer.Tick();
+        CPU.BeginCycle();
+        IntController.BusCycle();
+        ShadowMemory.BusCycle();
+        Bus.Dir = Bus.ReqDir;
+        Bus.Space = Bus.ReqSpace;
+        Memory.BusCycle();
+        CPU.EndCycle();
+        ++CycleCount;
+    }
+    uint64_t RunBatch(int n)
+    {
+        for (int i = 0; i < n; ++i) BusCycle();
+        return n > 0 ? uint64_t(n) : 0;
+    }
+};
+
+template <class TM> Cycle Seen(const TM& m)
 {
     return {m.CPU.BusDir, m.CPU.BusSpace, m.CPU.M1, m.CPU.STACK, m.Bus.Address, m.Bus.Data};
 }
 
-// One bus cycle with the nine stages called one by one, in the loop's order,
-// and the loop's bookkeeping after them. Returns what the devices saw.
-inline Cycle StagedCycle(CMachine& m)
+// One bus cycle of the rig; returns what the devices saw.
+inline Cycle StagedCycle(CpuRig& m)
 {
-    m.Timer.Tick();
-    m.CPU.BeginCycle();
-    m.IntController.BusCycle();
-    m.ShadowMemory.BusCycle();
-    m.Panel.DriveBus();
-    m.Memory.BusCycle();
-    m.Ports.BusCycle();
-    const Cycle seen = Seen(m);
-    m.Panel.SampleBus();
-    m.CPU.EndCycle();
-    ++m.Run.CycleCount;
-    if (m.Terminal.BusyCount > 0) --m.Terminal.BusyCount;
-    return seen;
+    m.BusCycle();
+    return Seen(m);
 }
+// The same for a whole machine, its nine stages one by one (machine_fixture.h).
+inline Cycle StagedCycle(CMachine& m);
 
-// Bus cycles of the machine's own loop (its quiet path where it may take
+// Bus cycles (of the machine's own loop, its quiet path where it may take
 // it) until the instruction in progress ends (StepIndex back at -1).
 // Returns the number of cycles, or -1 past the limit.
-inline int RunInstruction(CMachine& m, int limit = 16)
+template <class TM> int RunInstruction(TM& m, int limit = 16)
 {
     for (int n = 1; n <= limit; ++n) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         if (m.CPU.StepIndex == -1) return n;
     }
     return -1;
@@ -117,9 +154,9 @@ inline int RunInstruction(CMachine& m, int limit = 16)
 // The tail of an accepted interrupt, with SP at 2000h. The acknowledge
 // cycle: the opcode on the data bus becomes the instruction, the enables
 // drop and PC stays at the return address.
-inline void ExpectAcknowledge(CMachine& m, uint8_t rst, uint16_t ret)
+template <class TM> void ExpectAcknowledge(TM& m, uint8_t rst, uint16_t ret)
 {
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.CPU.CR, rst);
     EXPECT_EQ(m.CPU.M1, 1);
     EXPECT_EQ(m.CPU.StepIndex, 0);
@@ -129,7 +166,7 @@ inline void ExpectAcknowledge(CMachine& m, uint8_t rst, uint16_t ret)
 }
 
 // Then the restart's two cycles push the return address and jump to its vector.
-inline void ExpectRestartPushes(CMachine& m, uint8_t rst, uint16_t ret)
+template <class TM> void ExpectRestartPushes(TM& m, uint8_t rst, uint16_t ret)
 {
     EXPECT_EQ(RunInstruction(m), 2);
     EXPECT_EQ(m.CPU.PC, rst & 0x38);
@@ -139,7 +176,7 @@ inline void ExpectRestartPushes(CMachine& m, uint8_t rst, uint16_t ret)
 }
 
 // The same, stage by stage, recording every cycle.
-inline std::vector<Cycle> RecordInstruction(CMachine& m, int limit = 16)
+template <class TM> std::vector<Cycle> RecordInstruction(TM& m, int limit = 16)
 {
     std::vector<Cycle> seen;
     for (int n = 0; n < limit; ++n) {
@@ -162,7 +199,7 @@ struct CpuState {
     bool operator==(const CpuState&) const = default;
 };
 
-inline CpuState StateOf(const CMachine& m)
+template <class TM> CpuState StateOf(const TM& m)
 {
     const CCPU& c = m.CPU;
     return {c.A, c.F, c.B, c.C, c.D, c.E, c.H, c.L, c.PC, c.SP,

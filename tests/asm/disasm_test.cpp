@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/microprogram.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 
 namespace {
 

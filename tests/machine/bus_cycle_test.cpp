@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "../core/flag_cases.h"
 #include "machine_fixture.h"
 
 using namespace zt;
@@ -184,7 +185,7 @@ TEST_P(BusPattern, MachineLoopMatchesTheStages)
     Prepare(loop, c);
     for (size_t i = 0; i < c.Expected.size(); ++i) {
         StagedCycle(staged);
-        loop.RunBusCycles(1);
+        loop.RunBatch(1);
         ASSERT_EQ(StateOf(loop), StateOf(staged)) << "after bus cycle " << i + 1;
     }
     EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
@@ -195,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(Groups, BusPattern, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.Name; });
 
 // HLT: the fetch, then one bus cycle without a transfer per loop turn.
+// The flag cases through the machine's own loop and through its nine stages.
+class MachineFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(MachineFlags, LoopAndStages)
+{
+    CheckFlagCase<CMachine>(GetParam(), [](CMachine& m) { ASSERT_EQ(RunInstruction(m), 1); }, "machine loop");
+    CheckFlagCase<CMachine>(GetParam(), [](CMachine& m) { RecordInstruction(m); }, "stage by stage");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MachineFlags, ::testing::ValuesIn(FlagCases()),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(BusPatternHalt, RepeatsWithoutTransfer)
 {
     CMachine m;
@@ -328,7 +341,7 @@ TEST(MachineLoop, BatchMatchesTheStagesWithTimerInterrupts)
     }
     constexpr int kCycles = 3000;
     for (int i = 0; i < kCycles; ++i) StagedCycle(staged);
-    loop.RunBusCycles(kCycles);
+    loop.RunBatch(kCycles);
     EXPECT_EQ(StateOf(loop), StateOf(staged));
     EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
     EXPECT_EQ(loop.Timer.Counter, staged.Timer.Counter);
@@ -355,7 +368,7 @@ TEST(MachineLoop, EveryOpcodeMatchesTheStages)
             const int n = ExpectedCycles(uint8_t(op), ConditionHolds(uint8_t(op), f == 0xD7));
             for (int i = 0; i < (n ? n : 4); ++i) {
                 StagedCycle(staged);
-                loop.RunBusCycles(1);
+                loop.RunBatch(1);
                 ASSERT_EQ(StateOf(loop), StateOf(staged)) << "opcode " << HexByte(uint8_t(op)) << " F " << int(f)
                                                           << " after bus cycle " << i + 1;
             }

@@ -3,7 +3,22 @@
 #include <string>
 #include <vector>
 
-// The 8080 instruction set in Intel mnemonics, operands in hex ("MVI A,3Eh").
+class CSymbolTable;
+
+// The 8080 instruction set in Intel mnemonics, read from the opcode table.
+// Two forms: the display form of the windows, operands in hex ("MVI A,3Eh",
+// "JMP A5CBh"), and the source form, which the assembler reads back: a 0
+// before a number that starts with a letter ("MVI A,0FFh") and labels where
+// they are known ("JNZ LOOP").
+
+enum class EDisasmForm : uint8_t { Display, Source };
+
+struct TDisasmStyle {
+    EDisasmForm Form = EDisasmForm::Display;
+    // Names for word operands: a jump or call target by any symbol of its
+    // value, other addresses by a label only.
+    const CSymbolTable* Symbols = nullptr;
+};
 
 // Bytes an instruction takes, opcode included (1 for the codes without an instruction).
 int InstructionLength(uint8_t opcode);
@@ -15,6 +30,9 @@ std::string OpcodeName(uint8_t opcode);
 // The whole instruction; b1 and b2 are the bytes after the opcode (read as
 // InstructionLength says). "DB 08h" for a code without an instruction.
 std::string Disassemble(uint8_t opcode, uint8_t b1 = 0, uint8_t b2 = 0);
+std::string Disassemble(uint8_t opcode, uint8_t b1, uint8_t b2, const TDisasmStyle& style);
+// A number in the source form: "0FFh", "1000h", "0C3A5h".
+std::string SourceHex(unsigned value, int digits);
 
 struct TListingLine {
     uint16_t Address = 0;
@@ -25,14 +43,14 @@ struct TListingLine {
 
 // The instruction at address; read(addr) gives a byte of memory (addresses wrap at FFFFh).
 template <class TRead>
-TListingLine DisassembleAt(uint16_t address, TRead read)
+TListingLine DisassembleAt(uint16_t address, TRead read, const TDisasmStyle& style = {})
 {
     TListingLine l;
     l.Address = address;
     l.Bytes[0] = read(address);
     l.Length = InstructionLength(l.Bytes[0]);
     for (int i = 1; i < l.Length; ++i) l.Bytes[i] = read(uint16_t(address + i));
-    l.Text = Disassemble(l.Bytes[0], l.Bytes[1], l.Bytes[2]);
+    l.Text = Disassemble(l.Bytes[0], l.Bytes[1], l.Bytes[2], style);
     return l;
 }
 
@@ -41,12 +59,12 @@ std::string FormatListingLine(const TListingLine& line);
 
 // The instructions that start from first up to and including last.
 template <class TRead>
-std::vector<TListingLine> ListRange(uint16_t first, uint16_t last, TRead read)
+std::vector<TListingLine> ListRange(uint16_t first, uint16_t last, TRead read, const TDisasmStyle& style = {})
 {
     std::vector<TListingLine> lines;
     uint32_t a = first;
     while (a <= last) {
-        lines.push_back(DisassembleAt(uint16_t(a), read));
+        lines.push_back(DisassembleAt(uint16_t(a), read, style));
         a += uint32_t(lines.back().Length);
     }
     return lines;
