@@ -244,6 +244,9 @@ void TApp::Wire()
     QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop, [this] { M.RunCycles(false); });
     QObject::connect(DebuggerForm, &TDebuggerForm::PauseAsked, MainForm, &TMainForm::PauseClick);
     QObject::connect(DebuggerForm, &TDebuggerForm::ContinueAsked, MainForm, &TMainForm::ContinueClick);
+    // The debugger's keys work from every window, as the main menu's do.
+    MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
+                          DebuggerForm->FinishAction});
     QObject::connect(KeyboardForm, &TKeyboardForm::ScreenshotAsked, TerminalForm, &TTerminalForm::SaveScreenshot);
 }
 

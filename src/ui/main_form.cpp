@@ -240,6 +240,7 @@ void TMainForm::MaximumClick()
 
 void TMainForm::PauseClick()
 {
+    M.Debug.CancelStep();   // a debugger step or run-to not yet met ends here
     M.Run.Running = false;
     Parts.UiState.SetRunState(TUiState::TRunState::Stopped);
     StatusLinesOnAndApply();
@@ -256,6 +257,7 @@ void TMainForm::StepClick()
 
 void TMainForm::ContinueClick()
 {
+    M.Debug.CancelStep();
     M.Run.Running = true;
     Parts.UiState.SetRunState(TUiState::TRunState::Running);
 }
