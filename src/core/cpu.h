@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "core/bus.h"
-#include "core/hooks.h"
 #include "core/cpu_steps.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -36,8 +37,19 @@ public:
     uint8_t CycleDone = 0;
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
+    uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
-    CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
+    // What the processor tells whoever listens, between bus cycles.
+    struct TEvents {
+        // A reset or a panel command changed the registers or lines (raised
+        // by whoever made the change).
+        CEvent<> StateChanged;
+        // An internal fault to report: its text and a caption.
+        CEvent<const std::string&, const std::string&> Warning;
+    };
+    TEvents Events;
+
+    CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
 
@@ -87,7 +99,6 @@ private:
     template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
-    CMachineHooks& Hooks;
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
@@ -181,6 +192,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
             BusDir = BusSpace = bus::None;
             Bus.Address = 0xFFFF;
             INTE = 0; IFF = 0; M1 = 1; HALT = 0;
+            FetchAddress = PC;      // the RST comes from the bus, in place of the opcode at PC
             CR = Bus.Data;
             StepIndex = 0;
             return TBegin::Idle;
@@ -209,6 +221,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
+        FetchAddress = PC;
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = PC;
         return TBegin::Fetch;

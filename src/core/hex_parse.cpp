@@ -38,7 +38,7 @@ std::optional<unsigned> ParseHexNumber(std::string_view text, unsigned max)
     return v;
 }
 
-std::optional<std::pair<uint16_t, uint16_t>> ParseHexRange(std::string_view text)
+std::optional<std::pair<std::string_view, std::string_view>> SplitHexRange(std::string_view text)
 {
     text = Trim(text);
     size_t cut = text.find_first_of(",-");
@@ -48,8 +48,15 @@ std::optional<std::pair<uint16_t, uint16_t>> ParseHexRange(std::string_view text
         if (cut == std::string_view::npos) return std::nullopt;
         rest = cut;
     }
-    const auto first = ParseHexAddress(text.substr(0, cut));
-    const auto last = ParseHexAddress(text.substr(rest));
+    return std::pair(text.substr(0, cut), text.substr(rest));
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> ParseHexRange(std::string_view text)
+{
+    const auto parts = SplitHexRange(text);
+    if (!parts) return std::nullopt;
+    const auto first = ParseHexAddress(parts->first);
+    const auto last = ParseHexAddress(parts->second);
     if (!first || !last || *first > *last) return std::nullopt;
     return std::pair(*first, *last);
 }

@@ -17,3 +17,6 @@ inline std::optional<uint16_t> ParseHexAddress(std::string_view text)
 // "2000,2047", "2000-2047", "2000 2047": the first and last address of a range,
 // the first no greater than the last.
 std::optional<std::pair<uint16_t, uint16_t>> ParseHexRange(std::string_view text);
+// The two parts of a range as ParseHexRange reads them: split at the first
+// comma or dash, else at the first blank; none without a separator.
+std::optional<std::pair<std::string_view, std::string_view>> SplitHexRange(std::string_view text);

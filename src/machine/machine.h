@@ -6,7 +6,8 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
 #include "machine/ports.h"
@@ -27,7 +28,7 @@
 // What stop() may read: the registers A to L, F, SP and PC, Z, W,
 // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
 // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
-// CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+// CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
 // Terminal.BusyCount, the timer's count) may lag behind inside a run of whole instructions; it
 // is brought up to date before any other bus cycle and before the run
 // returns, so that whoever looks after the call sees the same machine as
@@ -41,9 +42,8 @@ concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 // Members are built in the order the machine powers up.
 class CMachine {
 public:
-    CMachineHooks Hooks;
     BusRecord Bus;
-    CMessageLine Message{Hooks};
+    CMessageLine Message;
     CShadowMemory ShadowMemory;
     CRomFile RomFile;
     CMemory Memory;
@@ -56,6 +56,8 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // A batch of bus cycles (one RunCycles call) ended.
+    CEvent<> CyclesRun;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});

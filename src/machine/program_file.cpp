@@ -138,7 +138,7 @@ std::string HexErrorText(const THexResult& result)
     case THexError::BadChecksum: what = "bad checksum"; break;
     case THexError::UnknownType: what = "unknown record type"; break;
     case THexError::PastEnd: what = "data past FFFFh"; break;
-    case THexError::NoEnd: return "no end record";
+    case THexError::NoEnd: return "no end record after line " + std::to_string(result.Line);
     }
     return "line " + std::to_string(result.Line) + ": " + what;
 }
@@ -176,6 +176,7 @@ TProgramFormat DetectProgramFormat(std::string_view fileName, std::span<const ui
         const std::string ext = Lower(fileName.substr(dot + 1));
         if (ext == "hex" || ext == "ihx" || ext == "ihex") return TProgramFormat::IntelHex;
         if (ext == "bin" || ext == "com" || ext == "rom") return TProgramFormat::Binary;
+        if (ext == "asm" || ext == "a80" || ext == "s") return TProgramFormat::Assembly;
     }
     bool seenColon = false;
     for (uint8_t c : bytes) {

@@ -118,12 +118,14 @@ public:
         // what the last instruction left (end), the cycles and instructions it counted.
         TWholeEnd end = nullptr;
         TLastCycle last;
+        uint16_t lastFetch = 0;             // the last whole instruction's opcode address
         uint64_t chainStart = n, chainInstructions = 0;
         const auto flush = [&]() __attribute__((always_inline)) {
             if (!end) return;
             r.StoreAll(c);
             end(m, last);
             end = nullptr;
+            c.FetchAddress = lastFetch;
             c.SetFlagBytes(last.Flags);
             WholeCount(m, n - chainStart, chainInstructions);
         };
@@ -158,6 +160,7 @@ public:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
+                lastFetch = r.PC;                                                \
                 n += WholeInstruction<0x##h##l, Overlay>(m, r, last, end);       \
                 r.template StoreSeen<seen::ChangedBy(0x##h##l)>(c);              \
                 ++chainInstructions;                                             \

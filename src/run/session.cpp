@@ -4,10 +4,7 @@
 
 #include "core/text.h"
 
-CRunSession::~CRunSession()
-{
-    if (Hooked) M.Hooks.TerminalByte = std::move(OuterTerminalByte);
-}
+CRunSession::~CRunSession() = default;
 
 void CRunSession::Type(std::string_view codes)
 {
@@ -19,18 +16,16 @@ void CRunSession::Type(std::string_view codes)
 void CRunSession::WaitFor(std::string_view text)
 {
     Steps.push_back({std::string(text), {}});
-    Hook();
+    Listen();
 }
 
-void CRunSession::Hook()
+void CRunSession::Listen()
 {
-    if (Hooked) return;
-    Hooked = true;
-    OuterTerminalByte = M.Hooks.TerminalByte;
-    M.Hooks.TerminalByte = [this](uint8_t b) {
-        if (OuterTerminalByte) OuterTerminalByte(b);
+    if (Listening) return;
+    Listening = true;
+    Output.Listen(M.Terminal.Events.ByteTaken, [this](uint8_t b) {
         if (Watching) Printed(b);
-    };
+    });
 }
 
 void CRunSession::Printed(uint8_t b)

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,8 +25,9 @@ public:
     // text (UTF-8) since the keys before them were all handed over.
     void WaitFor(std::string_view text);
     bool KeysPending() const { return TypeAhead.Pending() || Step < Steps.size(); }
-    // The text the keys are waiting for (UTF-8); empty when they are not waiting.
-    std::string Waiting() const { return Watching ? Steps[Step].Wait : std::string(); }
+    // The text of the first wait not yet met (UTF-8), whether the keys before
+    // it are all typed or not; empty when none is left.
+    std::string Waiting() const { return Step < Steps.size() ? Steps[Step].Wait : std::string(); }
 
     void Run(uint64_t cycles) { RunInChunks(cycles, [] { return true; }); }
     // Both return false when the cycles ran out first. The text is UTF-8;
@@ -54,11 +56,11 @@ private:
     bool Watching = false;        // Steps[Step].Wait is being looked for in the output
     std::string Wanted;           // its text as the terminal shows it (Windows-1251)
     std::string Seen;             // the last bytes printed since the wait began, as shown
-    bool Hooked = false;
-    std::function<void(uint8_t)> OuterTerminalByte;
+    CListeners Output;            // the terminal's output, once a wait is set
+    bool Listening = false;
     uint64_t Total = 0;
 
-    void Hook();
+    void Listen();
     void Printed(uint8_t b);
     // Moves the steps along: a step without a wait, or whose text was seen,
     // goes to the queue once the codes before it are all handed over.

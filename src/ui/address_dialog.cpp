@@ -8,6 +8,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "core/hex_parse.h"
 #include "ui/fonts.h"
 
 TAddressDialog::TAddressDialog(TKind kind, const QString& title, const QString& prompt, const QString& initial,
@@ -20,9 +23,10 @@ TAddressDialog::TAddressDialog(TKind kind, const QString& title, const QString& 
     layout->addWidget(Prompt);
     Edit = new QLineEdit(initial, this);
     Edit->setFont(FixedFont(13));
-    // Hex digits only, at most four a number; the comma of a range may carry blanks.
-    const QString pattern = kind == TKind::Address ? QStringLiteral("[0-9A-Fa-f]{0,4}")
-                                                   : QStringLiteral("[0-9A-Fa-f]{0,4} *,? *[0-9A-Fa-f]{0,4}");
+    // What the hex grammar is written in: digits, a 0x or an h, blanks; a
+    // range's comma or dash.
+    const QString pattern = kind == TKind::Address ? QStringLiteral("[0-9A-Fa-fxXhH ]{0,16}")
+                                                   : QStringLiteral("[0-9A-Fa-fxXhH ,\\-]{0,33}");
     Edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), Edit));
     layout->addWidget(Edit);
     Problem = new QLabel(this);
@@ -38,9 +42,17 @@ TAddressDialog::TAddressDialog(TKind kind, const QString& title, const QString& 
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Edit, &QLineEdit::textChanged, this, &TAddressDialog::Check);
+    // What is wrong is said once the user has typed.
+    connect(Edit, &QLineEdit::textEdited, this, [this] {
+        Typed = true;
+        Check();
+    });
     // The line of the problem keeps its room, so the dialog does not jump.
-    Problem->setMinimumWidth(Problem->fontMetrics().horizontalAdvance(
-        QStringLiteral("Начальный адрес больше конечного")) + 8);
+    int widest = 0;
+    for (const QString& t : {QStringLiteral("Введите начало и конец, например 2000,20FF"),
+                             QStringLiteral("Адрес - шестнадцатеричное число от 0000 до FFFF")})
+        widest = std::max(widest, Problem->fontMetrics().horizontalAdvance(t));
+    Problem->setMinimumWidth(widest + 8);
     Problem->setMinimumHeight(Problem->fontMetrics().height());
     Edit->selectAll();
     Check();
@@ -48,20 +60,12 @@ TAddressDialog::TAddressDialog(TKind kind, const QString& title, const QString& 
 
 std::optional<uint16_t> TAddressDialog::ParseAddress(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([0-9A-Fa-f]{1,4})\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    return uint16_t(m.captured(1).toUInt(nullptr, 16));
+    return ParseHexAddress(text.toStdString());
 }
 
 std::optional<std::pair<uint16_t, uint16_t>> TAddressDialog::ParseRange(const QString& text)
 {
-    const int comma = text.indexOf(u',');
-    if (comma < 0) return std::nullopt;
-    const auto first = ParseAddress(text.left(comma));
-    const auto last = ParseAddress(text.mid(comma + 1));
-    if (!first || !last || *first > *last) return std::nullopt;
-    return std::pair(*first, *last);
+    return ParseHexRange(text.toStdString());
 }
 
 QString TAddressDialog::ProblemText() const
@@ -69,12 +73,13 @@ QString TAddressDialog::ProblemText() const
     const QString t = Edit->text();
     if (Kind == TKind::Address) {
         if (t.trimmed().isEmpty()) return QStringLiteral("Введите адрес от 0000 до FFFF");
-        return ParseAddress(t) ? QString() : QStringLiteral("Адрес - от одной до четырёх шестнадцатеричных цифр");
+        return ParseAddress(t) ? QString() : QStringLiteral("Адрес - шестнадцатеричное число от 0000 до FFFF");
     }
-    const int comma = t.indexOf(u',');
-    if (comma < 0) return QStringLiteral("Введите начало и конец через запятую");
-    const auto first = ParseAddress(t.left(comma));
-    const auto last = ParseAddress(t.mid(comma + 1));
+    const std::string text = t.toStdString();
+    const auto parts = SplitHexRange(text);
+    if (!parts) return QStringLiteral("Введите начало и конец, например 2000,20FF");
+    const auto first = ParseHexAddress(parts->first);
+    const auto last = ParseHexAddress(parts->second);
     if (!first) return QStringLiteral("Введите начальный адрес");
     if (!last) return QStringLiteral("Введите конечный адрес");
     if (*first > *last) return QStringLiteral("Начальный адрес больше конечного");
@@ -84,7 +89,7 @@ QString TAddressDialog::ProblemText() const
 void TAddressDialog::Check()
 {
     const QString problem = ProblemText();
-    Problem->setText(problem);
+    Problem->setText(Typed ? problem : QString());
     OkButton->setEnabled(problem.isEmpty());
 }
 

@@ -9,8 +9,9 @@ class QLineEdit;
 class QPushButton;
 
 // A small dialog that asks for one hexadecimal address (0000 to FFFF) or a
-// range of two ("start,end"). "OK" is taken only while the text is good; the
-// line under the field says what is wrong with it.
+// range of two ("2000,2047", "2000-2047" or "2000 2047"), in the hex grammar
+// of every field. "OK" is taken only while the text is good; once the user
+// has typed, the line under the field says what is wrong with it.
 class TAddressDialog : public QDialog {
     Q_OBJECT
 public:
@@ -37,5 +38,6 @@ public:
 
 private:
     TKind Kind;
+    bool Typed = false;   // a key has changed the text
     void Check();
 };

@@ -30,6 +30,7 @@
 #include "ui/pku_form.h"
 #include "ui/run_loop.h"
 #include "ui/setup_form.h"
+#include "ui/source_form.h"
 #include "ui/splash_form.h"
 #include "ui/termination.h"
 #include "ui/terminal_form.h"
@@ -77,17 +78,23 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
 
     DumpForm = new TDumpForm(m.Memory, m.ShadowMemory, dataFolder);
     DebuggerForm = new TDebuggerForm(m, *UiState);
+    SourceForm = new TSourceForm(m);
     {
-        // Where it covers least of the other windows' places, at its full size
-        // or smaller down to its minimum.
+        // Each where it covers least of the other windows' places, at its
+        // full size or smaller down to its minimum: the debugger, then the
+        // program window beside it.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QSize frame = DebuggerForm->frameGeometry().size() - DebuggerForm->size();
-        const QRect place = TWindowArrangement::LeastCovering(
-            screen, DebuggerForm->frameGeometry().size(), DebuggerForm->minimumSizeHint() + frame,
-            {MainForm->frameGeometry(), TerminalForm->frameGeometry(), PKUForm->frameGeometry(),
-             KeyboardForm->frameGeometry(), CPUStateForm->frameGeometry()});
-        DebuggerForm->resize(place.size() - frame);
-        DebuggerForm->move(place.topLeft());
+        std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
+                                    PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
+                                    CPUStateForm->frameGeometry()};
+        for (QWidget* w : {static_cast<QWidget*>(DebuggerForm), static_cast<QWidget*>(SourceForm)}) {
+            const QSize frame = w->frameGeometry().size() - w->size();
+            const QRect place = TWindowArrangement::LeastCovering(screen, w->frameGeometry().size(),
+                                                                  w->minimumSizeHint() + frame, taken);
+            w->resize(place.size() - frame);
+            w->move(place.topLeft());
+            taken.push_back(place);
+        }
     }
     AboutForm = new TAboutForm;
     HelpForm = new THelpForm(dataFolder);
@@ -101,21 +108,21 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     Arrangement->State = CPUStateForm;
     Arrangement->Dump = DumpForm;
     M.Keyboard.ClearOnReset = UiState->Settings().ClearKeyboardBuffer;
-    InstallHooks();
+    ListenToTheMachine();
     Wire();
 }
 
 TApp::~TApp()
 {
     // The machine outlives the windows: leave no slot pointing at them.
-    M.Hooks.CyclesRun = nullptr;
+    Listeners.Clear();
     RunLoop->Refresh = nullptr;
-    M.Hooks.ProcessorStateChanged = nullptr;
-    M.Hooks.MemoryCleared = nullptr;
-    M.Hooks.Beep = nullptr;
-    M.Hooks.Warning = nullptr;
+    MainForm->MayEnd = nullptr;
+    ProgramFiles->Loading = nullptr;
+    DumpFiles->Loaded = nullptr;
     delete HelpForm;
     delete AboutForm;
+    delete SourceForm;
     delete DebuggerForm;
     delete DumpForm;
     delete CPUStateForm;
@@ -135,9 +142,8 @@ TApp::~TApp()
     delete UiState;
 }
 
-void TApp::InstallHooks()
+void TApp::ListenToTheMachine()
 {
-    CMachineHooks& h = M.Hooks;
     // The windows that show the machine, refreshed once per slice of the run
     // loop (or after a lone batch: a step, slow speed, the stopped machine).
     RunLoop->Refresh = [this] {
@@ -150,22 +156,33 @@ void TApp::InstallHooks()
             DebuggerForm->ShowStop(M.Debug.LastStop);
         }
         if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
+        if (SourceForm->isVisible()) SourceForm->Refresh();
         if (PKUForm->isVisible()) PKUForm->UpdateLamps();
         TerminalForm->RefreshScreen();
     };
-    h.CyclesRun = [this] { RunLoop->BatchEnded(); };
-    h.ProcessorStateChanged = [this] {
+    // What the machine's units tell the windows.
+    CListeners& l = Listeners;
+    l.Listen(M.CyclesRun, [this] { RunLoop->BatchEnded(); });
+    l.Listen(M.CPU.Events.StateChanged, [this] {
         CPUStateForm->ShowState();
         RunLoop->EndSlice();
-    };
-    h.MemoryCleared = [this] {
-        if (DumpForm->isVisible()) DumpForm->FillCells(false);
-    };
-    h.Beep = [] { QApplication::beep(); };
-    h.Warning = [this](const std::string& text, const std::string& caption) {
+    });
+    l.Listen(M.CPU.Events.Warning, [this](const std::string& text, const std::string& caption) {
         RunLoop->EndSlice();
         QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
-    };
+    });
+    l.Listen(M.Memory.Cleared, [this] {
+        SourceForm->ForgetLoad();
+        if (DumpForm->isVisible()) DumpForm->FillCells(false);
+    });
+    l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
+    l.Listen(M.Terminal.Events.Written, [this] { TerminalForm->CursorRestart(); });
+    l.Listen(M.Message.Changed, [this] { PKUForm->MessageChanged(); });
+    l.Listen(M.Panel.Events.LampsChanged, [this] { PKUForm->Face->LampsChanged(); });
+    l.Listen(M.Panel.Events.RepeatTimerChanged, [this] { PKUForm->FollowRepeatTimer(); });
+    l.Listen(M.Keyboard.Events.LampsChanged, [this] { KeyboardForm->UpdateKeyboardLamps(); });
+    l.Listen(M.Keyboard.Events.WasReset, [this] { KeyboardForm->ResetLook(); });
+    l.Listen(M.Keyboard.Events.KeysChanged, [this] { KeyboardForm->UpdateKeys(); });
 }
 
 void TApp::Wire()
@@ -186,6 +203,16 @@ void TApp::Wire()
     QObject::connect(CPUStateForm, &TMachineForm::Closed, s, [s] { s->SetStateShown(false); });
     QObject::connect(DumpForm, &TMachineForm::Closed, s, [s] { s->SetDumpShown(false); });
     QObject::connect(DebuggerForm, &TMachineForm::Closed, s, [s] { s->SetDebuggerShown(false); });
+    Arrangement->Follow(SourceForm, &U::SourceShownChanged, false, false);
+    QObject::connect(SourceForm, &TMachineForm::Closed, s, [s] { s->SetSourceShown(false); });
+
+    // The program window: its assembly goes into memory as a loaded source
+    // does; any other load leaves its lines unmarked; its unsaved text is
+    // asked about before the program ends.
+    SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->LoadAssembled(r); };
+    ProgramFiles->Loading = [this] { SourceForm->ForgetLoad(); };
+    DumpFiles->Loaded = [this] { SourceForm->ForgetLoad(); };
+    MainForm->MayEnd = [this] { return SourceForm->MayEnd(); };
 
     // The dialogs of the main menu.
     QObject::connect(MainForm, &TMainForm::SettingsAsked, SetupForm, [this] { TWindowArrangement::ShowCentred(SetupForm); });

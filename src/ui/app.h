@@ -19,6 +19,7 @@ class TMainForm;
 class TPKUForm;
 class TRunLoop;
 class TSetupForm;
+class TSourceForm;
 class TSplashForm;
 class TTerminalForm;
 class TUiState;
@@ -26,7 +27,7 @@ class TWindowArrangement;
 
 // The program's windows around one machine, one of each, and what they
 // share. Made in their start-up order (main, settings, terminal, panel,
-// keyboard, processor state, memory dump, debugger, about, help) and placed; the
+// keyboard, processor state, memory dump, debugger, program, about, help) and placed; the
 // splash window, when there is one, goes once the last is made. Destroyed
 // last made first.
 class TApp {
@@ -52,13 +53,15 @@ public:
     TCPUStateForm* CPUStateForm = nullptr;
     TDumpForm* DumpForm = nullptr;
     TDebuggerForm* DebuggerForm = nullptr;
+    TSourceForm* SourceForm = nullptr;
     TAboutForm* AboutForm = nullptr;
     THelpForm* HelpForm = nullptr;
     TSplashForm* SplashForm = nullptr;
 
 private:
     CMachine& M;
-    void InstallHooks();
+    CListeners Listeners;   // the windows' listeners to the machine's events
+    void ListenToTheMachine();
     void Wire();
 };
 

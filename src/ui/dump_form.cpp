@@ -1,5 +1,6 @@
 #include "ui/dump_form.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -10,9 +11,11 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "machine/data_folder.h"
 #include "core/hex.h"
+#include "ui/address_dialog.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -148,10 +151,27 @@ TDumpForm::TDumpForm(const CMemory& memory, const CShadowMemory& shadow, const s
             DumpGrid->setItem(r, c, item);
         }
 
+    // Going to an address, beside the window's own layout.
+    GoToAction = new QAction(QStringLiteral("Перейти к адресу..."), this);
+    GoToAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    GoToAction->setShortcutContext(Qt::WindowShortcut);
+    connect(GoToAction, &QAction::triggered, this, &TDumpForm::GoToClick);
+    addAction(GoToAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     HexMode = true;
     FillAddresses();
     FillCells(true);
 }
+
+void TDumpForm::GoToClick()
+{
+    const auto a = TAddressDialog::AskAddress(this, QStringLiteral("Перейти к адресу"),
+                                              QStringLiteral("Адрес памяти (0000-FFFF):"), uint16_t(DumpBar->value() * 8));
+    if (a) ShowAddress(*a);
+}
+
+void TDumpForm::ShowAddress(uint16_t address) { DumpBar->setValue(std::min(address / 8, MaxRow)); }
 
 QString TDumpForm::ByteCell(uint8_t value) const
 {

@@ -6,6 +6,7 @@
 #include "machine/machine.h"
 #include "ui/machine_form.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -34,6 +35,8 @@ public:
     QPushButton* DecButton;
     QToolButton* SMButton;
     QTableWidget* DumpGrid;
+    // "Перейти к адресу..." (Ctrl+G while the window has the keyboard; its context menu).
+    QAction* GoToAction;
 
     bool HexMode = true;
     // Where the shadow memory button's pictures are looked up, at each click.
@@ -44,6 +47,9 @@ public:
     void HexButtonClick();
     void DecButtonClick();
     void SMButtonClick();
+    // Asks for an address in hex and shows its row at the top (the last view at the end).
+    void GoToClick();
+    void ShowAddress(uint16_t address);
 
 private:
     friend struct TRefreshProbe;   // the window tests read the count below

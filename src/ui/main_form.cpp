@@ -113,6 +113,7 @@ void TMainForm::BuildMenu()
     ShowStateAction = item(ShowMenu, "Состояние микропроцессора", K(Qt::Key_F4), nullptr, &TMainForm::ShowStateClick, true);
     ShowDumpAction = item(ShowMenu, "Дамп памяти", K(Qt::Key_F5), nullptr, &TMainForm::ShowDumpClick, true);
     ShowDebuggerAction = item(ShowMenu, "Отладчик", K(Qt::Key_F9), nullptr, &TMainForm::ShowDebuggerClick, true);
+    ShowSourceAction = item(ShowMenu, "Программа", K(Qt::CTRL | Qt::Key_F2), nullptr, &TMainForm::ShowSourceClick, true);
     ShowMenu->addSeparator();
     StatusLinesAction = item(ShowMenu, "Режим работы", K(Qt::Key_F6), nullptr, &TMainForm::StatusLinesClick, true);
     ShowMenu->addSeparator();
@@ -154,6 +155,7 @@ void TMainForm::BuildMenu()
     state.BindTick(ShowStateAction, &U::StateShown, nullptr, &U::StateShownChanged);
     state.BindTick(ShowDumpAction, &U::DumpShown, nullptr, &U::DumpShownChanged);
     state.BindTick(ShowDebuggerAction, &U::DebuggerShown, nullptr, &U::DebuggerShownChanged);
+    state.BindTick(ShowSourceAction, &U::SourceShown, nullptr, &U::SourceShownChanged);
     state.BindTick(StatusLinesAction, &U::StatusLines, nullptr, &U::StatusLinesChanged);
     state.BindTick(BindTerminalAction, &U::BindTerminal, &U::SetBindTerminal, &U::BindTerminalChanged);
     state.BindTick(BindPanelAction, &U::BindPanel, &U::SetBindPanel, &U::BindPanelChanged);
@@ -174,6 +176,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The end of the program. Not quit(): that asks every window to close
     // first, and the machine's windows only hide, which would cancel it.
+    if (MayEnd && !MayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::exit(0);
 }
@@ -262,6 +268,7 @@ void TMainForm::ShowKeyboardClick() { Parts.UiState.SetKeyboardShown(!Parts.UiSt
 void TMainForm::ShowStateClick() { Parts.UiState.SetStateShown(!Parts.UiState.StateShown()); }
 void TMainForm::ShowDumpClick() { Parts.UiState.SetDumpShown(!Parts.UiState.DumpShown()); }
 void TMainForm::ShowDebuggerClick() { Parts.UiState.SetDebuggerShown(!Parts.UiState.DebuggerShown()); }
+void TMainForm::ShowSourceClick() { Parts.UiState.SetSourceShown(!Parts.UiState.SourceShown()); }
 
 void TMainForm::StatusLinesClick()
 {

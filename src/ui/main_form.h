@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
 #include "machine/machine.h"
 
@@ -33,6 +34,9 @@ public:
     TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // Asked before the program ends (the unsaved source); false: it goes on.
+    std::function<bool()> MayEnd;
+
     // Menu "Файл"
     QMenu* FileMenu;
     QAction* OpenDumpAction;     // "Открыть дамп памяти"
@@ -65,6 +69,7 @@ public:
     QAction* ShowStateAction;        // "Состояние микропроцессора"
     QAction* ShowDumpAction;         // "Дамп памяти"
     QAction* ShowDebuggerAction;     // "Отладчик"
+    QAction* ShowSourceAction;       // "Программа"
     QAction* StatusLinesAction;      // "Режим работы": the status lines are shown while ticked
     QAction* ArrangeAction;          // "Разместить окна компактно"
     // Menu "Конфигурация"
@@ -103,6 +108,7 @@ public:
     void ShowStateClick();
     void ShowDumpClick();
     void ShowDebuggerClick();
+    void ShowSourceClick();
     void StatusLinesClick();
     void ArrangeClick();
 

@@ -7,15 +7,18 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "asm/assembler.h"
 #include "machine/file_io.h"
 #include "machine/peek.h"
 #include "ui/address_dialog.h"
+#include "ui/asm_messages.h"
 #include "ui/file_messages.h"
 
 namespace {
 
-const char* const OpenFilters = "Программы (*.hex *.ihx *.bin *.com);;Intel HEX (*.hex *.ihx);;"
-                                "Двоичные файлы (*.bin *.com);;Все файлы (*)";
+const char* const OpenFilters = "Программы (*.hex *.ihx *.bin *.com *.asm *.a80 *.s);;Intel HEX (*.hex *.ihx);;"
+                                "Двоичные файлы (*.bin *.com);;Исходные тексты на ассемблере (*.asm *.a80 *.s);;"
+                                "Все файлы (*)";
 const char* const HexFilter = "Intel HEX (*.hex *.ihx)";
 const char* const BinaryFilter = "Двоичные файлы (*.bin *.com)";
 const QString LoadTitle = QStringLiteral("Загрузка программы");
@@ -43,9 +46,15 @@ TProgramFiles::TProgramFiles(CMachine& machine, QObject* parent) : QObject(paren
     };
 }
 
+QString TProgramFiles::Folder() const { return LastFolder.isEmpty() ? QDir::currentPath() : LastFolder; }
+
+QString TProgramFiles::OfferedName() const { return LastLoaded.isEmpty() ? QStringLiteral("program") : LastLoaded; }
+
+void TProgramFiles::Chosen(const QString& path) { LastFolder = QFileInfo(path).absolutePath(); }
+
 QString TProgramFiles::RunOpenProgramDialog()
 {
-    QFileDialog dialog(DialogParent, QStringLiteral("Загрузка программы в память Зорван"), QDir::currentPath(),
+    QFileDialog dialog(DialogParent, QStringLiteral("Загрузка программы в память Зорван"), Folder(),
                        QString::fromUtf8(OpenFilters));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -56,16 +65,19 @@ QString TProgramFiles::RunOpenProgramDialog()
 
 TProgramFiles::TSaveChoice TProgramFiles::RunSaveProgramDialog()
 {
-    const QString hex = QString::fromUtf8(HexFilter);
-    QFileDialog dialog(DialogParent, QStringLiteral("Сохранение программы из памяти Зорван"), QDir::currentPath(),
-                       hex + QStringLiteral(";;") + QString::fromUtf8(BinaryFilter));
+    const QString hex = QString::fromUtf8(HexFilter), binary = QString::fromUtf8(BinaryFilter);
+    QFileDialog dialog(DialogParent, QStringLiteral("Сохранение программы из памяти Зорван"), Folder(),
+                       hex + QStringLiteral(";;") + binary);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("hex"));
+    // The filter of the offered name's kind (a binary program is offered as binary).
+    const bool offeredHex = SavesAsHex(OfferedName(), true);
+    dialog.selectNameFilter(offeredHex ? hex : binary);
+    dialog.setDefaultSuffix(offeredHex ? QStringLiteral("hex") : QStringLiteral("bin"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, hex](const QString& filter) {
         dialog.setDefaultSuffix(filter == hex ? QStringLiteral("hex") : QStringLiteral("bin"));
     });
-    dialog.selectFile(QStringLiteral("program"));
+    dialog.selectFile(OfferedName());
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().first(), dialog.selectedNameFilter() == hex};
@@ -82,7 +94,7 @@ QString TProgramFiles::HexReasonText(THexError error)
     case THexError::BadChecksum: return QStringLiteral("неверная контрольная сумма");
     case THexError::UnknownType: return QStringLiteral("неизвестный тип записи");
     case THexError::PastEnd: return QStringLiteral("данные выходят за адрес FFFFh");
-    case THexError::NoEnd: return QStringLiteral("нет записи конца файла (тип 01)");
+    case THexError::NoEnd: return QStringLiteral("нет записи конца файла (тип 01) после строки %1");
     }
     return {};
 }
@@ -93,6 +105,17 @@ bool TProgramFiles::SavesAsHex(const QString& path, bool hexFilter)
     if (suffix == u"hex" || suffix == u"ihx" || suffix == u"ihex") return true;
     if (suffix == u"bin" || suffix == u"com") return false;
     return hexFilter;
+}
+
+QString TProgramFiles::AsmErrorsText(const std::vector<TAsmError>& errors)
+{
+    constexpr size_t shown = 12;
+    QString text = errors.size() == 1 ? QStringLiteral("ошибка в программе") : QStringLiteral("ошибки в программе");
+    for (size_t i = 0; i < errors.size() && i < shown; ++i) {
+        text += u'\n' + AsmErrorLine(errors[i]);
+    }
+    if (errors.size() > shown) text += QStringLiteral("\n... и ещё %1").arg(errors.size() - shown);
+    return text;
 }
 
 void TProgramFiles::Refuse(const QString& path, const QString& reason)
@@ -106,33 +129,46 @@ void TProgramFiles::LoadProgram()
 {
     const QString path = AskOpenProgram ? AskOpenProgram() : QString();
     if (path.isEmpty()) return;
+    Chosen(path);
     const std::string name = QFile::encodeName(path).toStdString();
     const TFileRead read = ReadRegularFile(name, TextFileLimit);
     if (!read.Status.Ok()) return Refuse(path, FileReasonText(read.Status));
     const TProgramFormat format = DetectProgramFormat(name, read.Bytes);
 
     std::vector<TProgramSegment> segments;
-    if (format == TProgramFormat::IntelHex) {
+    std::optional<TAsmResult> source;
+    if (format == TProgramFormat::Assembly) {
+        if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
+        source = Assemble(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+        if (!source->Ok()) return Refuse(path, AsmErrorsText(source->Errors));
+        segments = source->Segments;
+    } else if (format == TProgramFormat::IntelHex) {
         if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
         const auto offset = AskHexOffset ? AskHexOffset() : std::optional<uint16_t>(0);
         if (!offset) return;
         const std::string_view text(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size());
         THexResult r = ParseIntelHex(text, *offset);
         if (!r.Ok()) {
+            // The missing end record is missing after the last line, not at it.
+            if (r.Error == THexError::NoEnd) return Refuse(path, HexReasonText(r.Error).arg(r.Line));
             const QString where = r.Line > 0 ? QStringLiteral("строка %1: ").arg(r.Line) : QString();
             return Refuse(path, where + HexReasonText(r.Error));
         }
         segments = std::move(r.Segments);
     } else {
         if (read.Bytes.empty()) return Refuse(path, FileReasonText({EFileFault::Empty, 0}));
+        // Longer than memory from any address: said before anything is asked.
+        if (read.Longer || read.Bytes.size() > 0x10000)
+            return Refuse(path, QStringLiteral("%1 байт не помещаются в память (65536 байт)")
+                                    .arg(read.Longer ? QStringLiteral("более %1").arg(TextFileLimit)
+                                                     : QString::number(read.Bytes.size())));
         const auto at = AskBinaryAddress ? AskBinaryAddress(LastBinaryAddress) : std::optional<uint16_t>();
         if (!at) return;
         const size_t room = size_t(0x10000) - *at;
-        if (read.Longer || read.Bytes.size() > room)
+        if (read.Bytes.size() > room)
             return Refuse(path, QStringLiteral("%1 байт не помещаются с адреса %2: программа выходит за адрес FFFFh")
-                                    .arg(read.Longer ? QStringLiteral("более %1").arg(TextFileLimit)
-                                                     : QString::number(read.Bytes.size()),
-                                         Hex4(*at)));
+                                    .arg(read.Bytes.size())
+                                    .arg(Hex4(*at)));
         LastBinaryAddress = *at;
         segments.push_back({*at, read.Bytes});
     }
@@ -143,13 +179,27 @@ void TProgramFiles::LoadProgram()
                                  QStringLiteral("В файле \"%1\" нет данных: память не изменена.").arg(path));
         return;
     }
-    for (const TProgramSegment& s : segments)
-        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+    if (source) LoadAssembled(*source);
+    else WriteSegments(segments);
+    LastLoaded = QFileInfo(path).fileName();
     QString text = QStringLiteral("Программа загружена в память Зорван:\n%1 байт, адреса %2-%3.")
                        .arg(cover.Addresses).arg(Hex4(cover.Low), Hex4(cover.High));
     if (cover.Overlap)
         text += QStringLiteral("\nЗаписи файла перекрываются: по общим адресам остались данные последней из них.");
     QMessageBox::information(DialogParent, LoadTitle, text);
+}
+
+void TProgramFiles::WriteSegments(const std::vector<TProgramSegment>& segments)
+{
+    if (Loading) Loading();
+    for (const TProgramSegment& s : segments)
+        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+}
+
+void TProgramFiles::LoadAssembled(const TAsmResult& program)
+{
+    WriteSegments(program.Segments);
+    if (SourceLoaded) SourceLoaded(program);
 }
 
 void TProgramFiles::SaveProgram()
@@ -158,6 +208,7 @@ void TProgramFiles::SaveProgram()
     if (!range) return;
     const TSaveChoice choice = AskSaveProgram ? AskSaveProgram() : TSaveChoice{};
     if (choice.Path.isEmpty()) return;
+    Chosen(choice.Path);
     std::vector<uint8_t> bytes;
     for (uint32_t a = range->first; a <= range->second; ++a) bytes.push_back(PeekAsProcessor(M, uint16_t(a)));
     const bool hex = SavesAsHex(choice.Path, choice.HexFilter);

@@ -40,7 +40,7 @@ public:
     void AppIdle();
     void SCTimerTimer();
 
-    // The machine's CyclesRun hook: a batch ended.
+    // The machine's CyclesRun event: a batch ended.
     void BatchEnded();
     // Something the windows must show at once (a panel command, a box): the
     // slice ends after the running batch.

@@ -23,6 +23,7 @@ void TUiState::SetKeyboardShown(bool on) { Set(this, KeyboardShownOn, on, &TUiSt
 void TUiState::SetStateShown(bool on) { Set(this, StateShownOn, on, &TUiState::StateShownChanged); }
 void TUiState::SetDumpShown(bool on) { Set(this, DumpShownOn, on, &TUiState::DumpShownChanged); }
 void TUiState::SetDebuggerShown(bool on) { Set(this, DebuggerShownOn, on, &TUiState::DebuggerShownChanged); }
+void TUiState::SetSourceShown(bool on) { Set(this, SourceShownOn, on, &TUiState::SourceShownChanged); }
 void TUiState::SetSpeed(TSpeed speed) { Set(this, SpeedNow, speed, &TUiState::SpeedChanged); }
 void TUiState::SetRunState(TRunState state)
 {

@@ -55,6 +55,8 @@ public:
     void SetDumpShown(bool on);
     bool DebuggerShown() const { return DebuggerShownOn; }
     void SetDebuggerShown(bool on);
+    bool SourceShown() const { return SourceShownOn; }
+    void SetSourceShown(bool on);
 
     TSpeed Speed() const { return SpeedNow; }
     void SetSpeed(TSpeed speed);
@@ -102,6 +104,7 @@ signals:
     void StateShownChanged(bool on);
     void DumpShownChanged(bool on);
     void DebuggerShownChanged(bool on);
+    void SourceShownChanged(bool on);
     void SpeedChanged(TUiState::TSpeed speed);
     void RunStateChanged(TUiState::TRunState state);
     // After every change of the run state or of the debugger's reason.
@@ -116,7 +119,7 @@ private:
     bool StatusLinesOn = false;
     bool BindTerminalOn = true, BindPanelOn = true, BindKeyboardOn = true, BindStateOn = true;
     bool TerminalShownOn = false, PanelShownOn = false, KeyboardShownOn = false;
-    bool StateShownOn = false, DumpShownOn = false, DebuggerShownOn = false;
+    bool StateShownOn = false, DumpShownOn = false, DebuggerShownOn = false, SourceShownOn = false;
     TSpeed SpeedNow = TSpeed::Maximum;
     TRunState RunStateNow = TRunState::Running;
     QString StopReasonNow;

@@ -12,7 +12,7 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/message_line.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
 #include "core/shadow_memory.h"
@@ -91,14 +91,13 @@ inline Cycle Idle(uint8_t data = 0xFF) { return {bus::None, bus::None, 0, 0, 0xF
 // terminal: the ROM and shadow memory over main memory, the timer and the
 // interrupt controller. An I/O read finds the bus as the processor left it.
 struct CpuRig {
-    CMachineHooks Hooks;
     BusRecord Bus;
-    CMessageLine Message{Hooks};
+    CMessageLine Message;
     CShadowMemory ShadowMemory{Bus, CPU};
-    CMemory Memory{Bus, Hooks};
+    CMemory Memory{Bus};
     CTimer Timer;
     CIntController IntController{Bus, CPU, Timer};
-    CCPU CPU{Bus, Message, Hooks};
+    CCPU CPU{Bus, Message};
     uint64_t CycleCount = 0;
 
     CpuRig() = default;

@@ -528,7 +528,7 @@ TEST_F(Cpu, OperandAndAddressCodes)
 TEST_F(Cpu, UnknownStepTypeShowsTheBox)
 {
     std::string text, caption;
-    m.Hooks.Warning = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
+    m.CPU.Events.Warning.Add([&](const std::string& t, const std::string& cap) { text = t; caption = cap; });
     c.StepIndex = 2;
     c.StepType = 1;
     c.SrcRef = c.DstRef = &c.DataBuf;

@@ -20,8 +20,8 @@ protected:
 
     KeyboardTest()
     {
-        m.Hooks.KeyboardLampsChanged = [this] { ++Lamps; };
-        m.Hooks.KeyboardWasReset = [this] { ++LookResets; };
+        m.Keyboard.Events.LampsChanged.Add([this] { ++Lamps; });
+        m.Keyboard.Events.WasReset.Add([this] { ++LookResets; });
     }
     void Type(std::initializer_list<uint8_t> codes) { for (uint8_t c : codes) k.PutKey(c); }
 

@@ -30,8 +30,8 @@ protected:
     PanelTest()
     {
         p.Visible = true;
-        m.Hooks.LampsChanged = [this] { ++LampPaints; };
-        m.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
+        m.Panel.Events.LampsChanged.Add([this] { ++LampPaints; });
+        m.CPU.Events.StateChanged.Add([this] { ++StateShown; });
     }
 
     template <size_t N>
@@ -209,7 +209,7 @@ TEST_F(PanelTest, CaptureSwitchUpEndsAnAutomaticAccessAtOnce)
 TEST_F(PanelTest, SwitchingToSingleWhileHeldStopsTheRepetition)
 {
     int timerChanges = 0;
-    m.Hooks.RepeatTimerChanged = [&] { ++timerChanges; };
+    m.Panel.Events.RepeatTimerChanged.Add([&] { ++timerChanges; });
     SetUpDirectAccess(false, false, false);
     p.Press(P::AccessSwitch);
     m.RunBatch(2);

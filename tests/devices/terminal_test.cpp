@@ -52,8 +52,8 @@ protected:
     TerminalTest()
     {
         m.Panel.Toggle(CPanel::StopSwitch); // "стоп": the processor holds, bus cycles go on
-        m.Hooks.Beep = [this] { ++Beeps; };
-        m.Hooks.TerminalWritten = [this] { ++Restarts; };
+        m.Terminal.Events.Beep.Add([this] { ++Beeps; });
+        m.Terminal.Events.Written.Add([this] { ++Restarts; });
     }
 
     // Bus cycles until the terminal reports ready.

@@ -135,7 +135,7 @@ TEST(IntelHexTest, MessagesNameTheLine)
     r.Line = 7;
     EXPECT_EQ(HexErrorText(r), "line 7: bad checksum");
     EXPECT_EQ(HexErrorText(ParseIntelHex("")), "the file is empty");
-    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record");
+    EXPECT_EQ(HexErrorText(ParseIntelHex(":01000000AA55\n")), "no end record after line 1");
 }
 
 TEST(IntelHexTest, WriterMakesSixteenByteRecordsThatReadBack)
@@ -174,6 +174,10 @@ TEST(ProgramFormatTest, ExtensionFirstThenContent)
         {"PROG.IHX", hex, TProgramFormat::IntelHex},
         {"prog.bin", hex, TProgramFormat::Binary},
         {"PROG.COM", hex, TProgramFormat::Binary},
+        {"hello.asm", bin, TProgramFormat::Assembly},
+        {"MON.A80", hex, TProgramFormat::Assembly},
+        {"dir.asm/boot.s", hex, TProgramFormat::Assembly},
+        {"prog.asm.txt", hex, TProgramFormat::IntelHex},
         {"prog", hex, TProgramFormat::IntelHex},
         {"prog.txt", bin, TProgramFormat::Binary},
         {"dir.hex/prog", colonBinary, TProgramFormat::Binary},

@@ -20,7 +20,7 @@ protected:
     CRunControl& run = m.Run;
     int Refreshes = 0;
 
-    RunControlTest() { m.Hooks.CyclesRun = [this] { ++Refreshes; }; }
+    RunControlTest() { m.CyclesRun.Add([this] { ++Refreshes; }); }
 };
 
 TEST_F(RunControlTest, StartsRunningAtTwoThousandCyclesPerUpdate)
@@ -105,7 +105,7 @@ TEST_F(RunControlTest, StoppedRunsNothingButStillRefreshes)
 TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 {
     int nested = 0;
-    m.Hooks.ProcessorStateChanged = [&] { ++nested; m.RunCycles(false); };
+    m.CPU.Events.StateChanged.Add([&] { ++nested; m.RunCycles(false); });
     m.Panel.RefreshRequested = true;            // the first bus cycle repaints: ShowState runs inside it
     m.RunCycles(false);
     EXPECT_EQ(nested, 1);
@@ -123,7 +123,7 @@ TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 TEST_F(RunControlTest, PanelRefreshRequestIsServedAfterTheBusCycle)
 {
     int shown = 0;
-    m.Hooks.ProcessorStateChanged = [&] { ++shown; };
+    m.CPU.Events.StateChanged.Add([&] { ++shown; });
     m.Panel.Visible = true;
     m.Panel.RefreshRequested = true;
     m.RunBatch(10);
@@ -221,8 +221,8 @@ protected:
 
     void Busy(CMachine& mm)
     {
-        mm.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
-        mm.Hooks.MemoryCleared = [this] { ++MemoryCleared; };
+        mm.CPU.Events.StateChanged.Add([this] { ++StateShown; });
+        mm.Memory.Cleared.Add([this] { ++MemoryCleared; });
         mm.Panel.Visible = true;
         mm.Memory.Ram[0x3000] = 0x55;
         for (char c : std::string("SCREEN")) mm.Terminal.PutChar(uint8_t(c));

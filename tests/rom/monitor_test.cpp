@@ -43,7 +43,7 @@ public:
     TMonitor()
     {
         M.Timer.SetRate(2.0);     // 500000 bus cycles a second
-        M.Hooks.TerminalByte = [this](uint8_t b) { Out += char(b & 0x7F); };
+        M.Terminal.Events.ByteTaken.Add([this](uint8_t b) { Out += char(b & 0x7F); });
     }
 
     void Load(uint16_t addr, std::initializer_list<uint8_t> bytes)

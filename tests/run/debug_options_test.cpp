@@ -121,7 +121,7 @@ TEST(DebugOptionsTest, BadHexFileLoadsNothingAtAll)
         o.Prepare(m);
         ADD_FAILURE() << "a HEX file without an end record was loaded";
     } catch (const TDebugOptions::TError& e) {
-        EXPECT_EQ(std::string(e.what()), bad + ": no end record");
+        EXPECT_EQ(std::string(e.what()), bad + ": no end record after line 2");
     }
     EXPECT_EQ(m.Memory.Ram[0x2000], 0x00);                // not even the good file went in
     EXPECT_EQ(m.Memory.Ram[0x3010], 0x00);

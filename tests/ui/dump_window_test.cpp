@@ -4,7 +4,12 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+
 #include "core/hex.h"
+#include "ui/address_dialog.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -38,6 +43,59 @@ protected:
         }
     }
 };
+
+// "Перейти к адресу..." in the window's context menu and under Ctrl+G: the
+// row of the typed address comes to the top (the last view for the last
+// rows), the window keeps its layout, and no key reaches the machine.
+TEST_F(DumpWindowTest, GoToAnAddressFromTheContextMenuOrCtrlG)
+{
+    EXPECT_EQ(D->GoToAction->text(), QStringLiteral("Перейти к адресу..."));
+    // A right click on the cells shows the item.
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            listed = menu->actions().contains(D->GoToAction);
+            menu->close();
+        }
+    });
+    QWidget* cells = D->DumpGrid->viewport();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), cells->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(cells, &right);
+    EXPECT_TRUE(listed);
+
+    struct TCase { bool CtrlG; const char* Typed; int Top; const char* Offered; };
+    const TCase cases[] = {
+        {false, "2100", 0x420, "0000"}, {true, "2107h", 0x420, "2100"}, {true, "0xFFFF", TDumpForm::MaxRow, "2100"},
+        {false, "0", 0, "FFA8"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TModalWatch watch;
+        QString offered;
+        watch.Answer = [&](QWidget* w) {
+            auto* d = qobject_cast<TAddressDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            offered = d->Edit->text();
+            d->Edit->selectAll();
+            QTest::keyClicks(d->Edit, QString::fromUtf8(c.Typed));
+            d->OkButton->click();
+        };
+        Activate(D);
+        watch.Run([&] {
+            if (c.CtrlG) QTest::keyClick(D, Qt::Key_G, Qt::ControlModifier);
+            else D->GoToAction->trigger();
+        });
+        EXPECT_EQ(offered, QString::fromUtf8(c.Offered));   // the view's first address
+        EXPECT_EQ(D->DumpBar->value(), c.Top);
+        ExpectView(true, false);
+    }
+    // Cancelled: the view stays.
+    TModalWatch watch;
+    watch.Run([&] { QTest::keyClick(D, Qt::Key_G, Qt::ControlModifier); });
+    EXPECT_EQ(D->DumpBar->value(), 0);
+    EXPECT_TRUE(M->Keyboard.BufferEmpty());
+    EXPECT_EQ(D->size(), QSize(199, 172));
+}
 
 TEST_F(DumpWindowTest, FirstAndLastScrollPositions)
 {

@@ -17,6 +17,7 @@
 #include "ui/dump_form.h"
 #include "ui/help_form.h"
 #include "ui/setup_form.h"
+#include "ui/source_form.h"
 #include "ui_fixture.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
@@ -269,14 +270,17 @@ INSTANTIATE_TEST_SUITE_P(
                                           v.push_back({e, QStringLiteral("FFFFh")});
                                       return v;
                                   }},
+                      TWindowCase{"Source", [](TApp& f) -> QWidget* { return f.SourceForm; }, 6},
                       TWindowCase{"Settings", [](TApp& f) -> QWidget* { return f.SetupForm; }, 5,
                                   [](TApp& f) { return std::vector<TWidest>{{f.SetupForm->CyclesEdit, QStringLiteral("9999")}}; }},
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
                       TWindowCase{"About", [](TApp& f) -> QWidget* { return f.AboutForm; }, 1},
                       TWindowCase{"AddressRange", [](TApp& f) -> QWidget* {
-                          return new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
-                                                    QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
-                                                    QString(), f.MainForm);
+                          auto* d = new TAddressDialog(TAddressDialog::TKind::Range, QStringLiteral("Сохранение программы"),
+                                                       QStringLiteral("Область памяти: начало,конец (например 2000,20FF):"),
+                                                       QString(), f.MainForm);
+                          QTest::keyClicks(d->Edit, "2");   // the widest problem is said
+                          return d;
                       }, 4, [](TApp& f) {
                           std::vector<TWidest> v;
                           for (auto* d : f.MainForm->findChildren<TAddressDialog*>())

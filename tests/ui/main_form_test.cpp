@@ -57,6 +57,7 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         {&F::ShowStateAction, "Состояние микропроцессора", K(Qt::Key_F4), true, false, false},
         {&F::ShowDumpAction, "Дамп памяти", K(Qt::Key_F5), true, false, false},
         {&F::ShowDebuggerAction, "Отладчик", K(Qt::Key_F9), true, false, false},
+        {&F::ShowSourceAction, "Программа", K(Qt::CTRL | Qt::Key_F2), true, false, false},
         {&F::StatusLinesAction, "Режим работы", K(Qt::Key_F6), true, false, false},
         {&F::ArrangeAction, "Разместить окна компактно", K(Qt::ALT | Qt::Key_Return), false, false, true},
         {&F::BindTerminalAction, "Привязка окна ВТА", K(Qt::CTRL | Qt::ALT | Qt::Key_F1), true, true, false},
@@ -133,8 +134,8 @@ TEST_F(UiTest, CaptionsAndSizesOfTheWindows)
 TEST_F(UiTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
 {
     int refreshes = 0;
-    auto refresh = M->Hooks.CyclesRun;
-    M->Hooks.CyclesRun = [&] { ++refreshes; refresh(); };
+    CListeners listening;   // beside the windows' own listener
+    listening.Listen(M->CyclesRun, [&] { ++refreshes; });
     Activate(App->TerminalForm);
 
     QTest::keyClick(App->TerminalForm, Qt::Key_F10);

@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <fstream>
@@ -60,7 +62,7 @@ TEST_F(ProgramFilesTest, BadFilesChangeNothingAndSayWhatAndWhere)
         {"colon.hex", ":022000001122AB\n02200200334465\n:00000001FF\n", "строка 2: запись не начинается с двоеточия"},
         {"type.hex", ":022000061122A5\n", "строка 1: неизвестный тип записи"},
         {"past.hex", ":02FFFF001122CD\n:00000001FF\n", "строка 1: данные выходят за адрес FFFFh"},
-        {"noend.hex", ":022000001122AB\n", "нет записи конца файла"},
+        {"noend.hex", ":022000001122AB\n\n", "нет записи конца файла (тип 01) после строки 1"},
         {"empty.hex", "", "файл пуст"},
         {"empty.bin", "", "файл пуст"},
         {"missing.hex", nullptr, "нет такого файла"},
@@ -76,7 +78,84 @@ TEST_F(ProgramFilesTest, BadFilesChangeNothingAndSayWhatAndWhere)
         EXPECT_NE(Text().find(c.Words), std::string::npos) << Text();
         EXPECT_NE(Text().find(c.Name), std::string::npos) << Text();
         EXPECT_TRUE(M->Memory.Ram == before);
+        if (std::string(c.Name) == "noend.hex") EXPECT_EQ(Text().find("строка 1:"), std::string::npos) << Text();
     }
+}
+
+// A binary file longer than memory is refused before its address is asked.
+TEST_F(ProgramFilesTest, ABinaryFileLongerThanMemoryIsRefusedBeforeAnyQuestion)
+{
+    bool asked = false;
+    Files->AskBinaryAddress = [&asked](uint16_t) {
+        asked = true;
+        return std::optional<uint16_t>(0x0000);
+    };
+    const auto before = M->Memory.Ram;
+    for (const size_t size : {size_t(0x10001), size_t(2) << 20}) {
+        SCOPED_TRACE(size);
+        Load(Write("big.bin", std::string(size, '\x5A')));
+        EXPECT_FALSE(asked);
+        ASSERT_EQ(Watch.Boxes.size(), 1u);
+        EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_NE(Text().find("не помещаются в память"), std::string::npos) << Text();
+        EXPECT_TRUE(M->Memory.Ram == before);
+    }
+    Load(Write("whole.bin", std::string(0x10000, '\x5A')));   // all of memory from 0000h
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Watch.Boxes.back().Icon, QMessageBox::Information) << Text();
+}
+
+// The program dialogs open where the last program was chosen (the working
+// directory before), and a save offers the last program loaded, with its
+// kind's filter.
+TEST_F(ProgramFilesTest, DialogsOpenWhereTheLastProgramCameFromAndOfferItsName)
+{
+    struct TSeen { QString Folder, Name, Filter; };
+    const auto seen = [this](bool save) {
+        TSeen s;
+        TModalWatch watch;
+        watch.Answer = [&s](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            s.Folder = QFileInfo(d->directory().absolutePath()).canonicalFilePath();
+            if (!d->selectedFiles().isEmpty()) s.Name = QFileInfo(d->selectedFiles().first()).fileName();
+            s.Filter = d->selectedNameFilter();
+            d->reject();
+        };
+        watch.Run([&] {
+            if (save) Files->RunSaveProgramDialog();
+            else Files->RunOpenProgramDialog();
+        });
+        return s;
+    };
+    const QString here = QFileInfo(QDir::currentPath()).canonicalFilePath();
+    const QString there = QFileInfo(Dir.path()).canonicalFilePath();
+    EXPECT_EQ(seen(false).Folder, here);
+    TSeen s = seen(true);
+    EXPECT_EQ(s.Folder, here);
+    EXPECT_EQ(s.Name, QStringLiteral("program.hex"));   // with the HEX filter's suffix
+
+    Load(Write("first.hex", ":0A2000003E05C603320021C3400074\n:00000001FF\n"));
+    ASSERT_EQ(Watch.Boxes.back().Icon, QMessageBox::Information) << Text();
+    EXPECT_EQ(seen(false).Folder, there);
+    s = seen(true);
+    EXPECT_EQ(s.Folder, there);
+    EXPECT_EQ(s.Name, QStringLiteral("first.hex"));
+    EXPECT_TRUE(s.Filter.startsWith(QStringLiteral("Intel HEX"))) << s.Filter.toStdString();
+
+    Files->AskBinaryAddress = [](uint16_t) { return std::optional<uint16_t>(0x2000); };
+    Load(Write("two.bin", std::string("\x3E\x5A", 2)));
+    s = seen(true);
+    EXPECT_EQ(s.Name, QStringLiteral("two.bin"));
+    EXPECT_TRUE(s.Filter.startsWith(QStringLiteral("Двоичные"))) << s.Filter.toStdString();
+
+    // A save into another folder: the dialogs open there next.
+    QTemporaryDir other;
+    Files->AskRange = [] { return std::optional(std::pair<uint16_t, uint16_t>(0x2000, 0x2001)); };
+    Files->AskSaveProgram = [&] { return TProgramFiles::TSaveChoice{other.filePath(QStringLiteral("out.hex")), true}; };
+    Watch.Run([this] { Main->SaveProgramAction->trigger(); });
+    EXPECT_EQ(seen(false).Folder, QFileInfo(other.path()).canonicalFilePath());
+    EXPECT_EQ(seen(true).Name, QStringLiteral("two.bin"));   // still the last program loaded
 }
 
 TEST_F(ProgramFilesTest, HexWithOffsetAndBinaryAtAnAddress)
@@ -176,27 +255,72 @@ TEST_F(ProgramFilesTest, ExampleProgramLoadsAndRuns)
     EXPECT_TRUE(shown);
 }
 
+// A source is assembled first: only one without errors is written, and the
+// box lists every error with its line in Russian.
+TEST_F(ProgramFilesTest, SourceFilesAreAssembledAndOnlyAGoodOneIsWritten)
+{
+    const auto before = M->Memory.Ram;
+    Load(Write("bad.asm", " ORG 2100h\n MVI A,1\n MVI A,300\n JMP NOWHERE\n"));
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_NE(Text().find("строка 3, позиция 8: значение вне допустимых пределов"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("строка 4, позиция 6: имя не определено"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("Память не изменена"), std::string::npos) << Text();
+    EXPECT_TRUE(M->Memory.Ram == before);
+
+    int loaded = 0;
+    Files->SourceLoaded = [&loaded](const TAsmResult& r) { loaded += r.Symbols.Address("START") == 0x2000; };
+    Load(QStringLiteral(ZORVAN_SOURCE_DIR "/examples/hello.asm"));
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
+    EXPECT_NE(Text().find("72 байт, адреса 2000h-2047h"), std::string::npos) << Text();
+    EXPECT_EQ(M->Memory.Ram[0x2000], 0x31);
+    EXPECT_EQ(M->Memory.Ram[0x2047], 0x00);
+    EXPECT_EQ(loaded, 1);
+    Files->SourceLoaded = nullptr;
+}
+
+// Typed as a user types: the hex grammar of every field (a comma, a dash or
+// a blank between the ends of a range; 0x, h and leading zeros), and what is
+// wrong said only once a key has been typed.
 TEST_F(ProgramFilesTest, AddressDialogTakesOnlyGoodHex)
 {
-    struct TCase { TAddressDialog::TKind Kind; const char* Text; bool Good; };
+    using K = TAddressDialog::TKind;
+    struct TCase { K Kind; const char* Typed; bool Good; int First, Last; };
     const TCase cases[] = {
-        {TAddressDialog::TKind::Address, "2000", true},  {TAddressDialog::TKind::Address, "ffff", true},
-        {TAddressDialog::TKind::Address, "", false},     {TAddressDialog::TKind::Range, "2000,20FF", true},
-        {TAddressDialog::TKind::Range, "20FF,2000", false}, {TAddressDialog::TKind::Range, "2000", false},
-        {TAddressDialog::TKind::Range, "2000,", false},  {TAddressDialog::TKind::Range, "0, FFFF", true},
+        {K::Address, "2000", true, 0x2000, 0},  {K::Address, "ffff", true, 0xFFFF, 0},
+        {K::Address, "0x2100", true, 0x2100, 0}, {K::Address, "2100h", true, 0x2100, 0},
+        {K::Address, "002100", true, 0x2100, 0}, {K::Address, "10000", false, 0, 0},
+        {K::Range, "2000,2047", true, 0x2000, 0x2047}, {K::Range, "2000 2047", true, 0x2000, 0x2047},
+        {K::Range, "2000-2047", true, 0x2000, 0x2047}, {K::Range, " 0 , FFFF ", true, 0, 0xFFFF},
+        {K::Range, "2000h,2047h", true, 0x2000, 0x2047},
+        {K::Range, "20FF,2000", false, 0, 0}, {K::Range, "2000", false, 0, 0},
+        {K::Range, "2000,", false, 0, 0},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Text);
+        SCOPED_TRACE(c.Typed);
         TAddressDialog d(c.Kind, QStringLiteral("t"), QStringLiteral("p"), QString());
-        d.Edit->setText(QString::fromUtf8(c.Text));
+        EXPECT_TRUE(d.Problem->text().isEmpty());   // nothing typed yet: nothing is wrong
+        EXPECT_FALSE(d.OkButton->isEnabled());
+        QTest::keyClicks(d.Edit, QString::fromUtf8(c.Typed));
+        EXPECT_EQ(d.Edit->text(), QString::fromUtf8(c.Typed));
         EXPECT_EQ(d.OkButton->isEnabled(), c.Good);
         EXPECT_EQ(d.Problem->text().isEmpty(), c.Good);
+        if (!c.Good) continue;
+        if (c.Kind == K::Address) EXPECT_EQ(TAddressDialog::ParseAddress(d.Edit->text()), c.First);
+        else EXPECT_EQ(TAddressDialog::ParseRange(d.Edit->text()), std::pair(uint16_t(c.First), uint16_t(c.Last)));
     }
-    // The validator keeps out what is not hex.
-    TAddressDialog d(TAddressDialog::TKind::Address, QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("12"));
-    d.Edit->end(false);   // the offered text is selected: type after it
-    QTest::keyClicks(d.Edit, "G3x45");
-    EXPECT_EQ(d.Edit->text(), QStringLiteral("1234"));
+    // An emptied field says what to type.
+    TAddressDialog d(K::Range, QStringLiteral("t"), QStringLiteral("p"), QString());
+    QTest::keyClicks(d.Edit, "2");
+    QTest::keyClick(d.Edit, Qt::Key_Backspace);
+    EXPECT_FALSE(d.Problem->text().isEmpty());
+    // The validator keeps out what the grammar has no use for.
+    TAddressDialog a(K::Address, QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("12"));
+    a.Edit->end(false);   // the offered text is selected: type after it
+    QTest::keyClicks(a.Edit, "G3z.45");
+    EXPECT_EQ(a.Edit->text(), QStringLiteral("12345"));
+    EXPECT_FALSE(a.OkButton->isEnabled());
 }
 
 // ---- Paste ----

@@ -155,7 +155,7 @@ protected:
     void Run(int n)
     {
         M->RunBatch(n);
-        CMachineHooks::Call(M->Hooks.CyclesRun);
+        M->CyclesRun();
     }
 
     // What the lamps show, read from the painted face.
