@@ -1,7 +1,9 @@
 #pragma once
 #include <QMainWindow>
+#include <array>
 
 #include "machine/machine.h"
+#include "ui/ui_state.h"
 
 class QAction;
 class QActionGroup;
@@ -12,7 +14,6 @@ class TPaste;
 class TProgramFiles;
 class THostKeyboard;
 class TRunLoop;
-class TUiState;
 class TWindowArrangement;
 
 // The main window: a caption and the main menu. Its ticks are the shared
@@ -59,12 +60,8 @@ public:
     QAction* MaximumAction;          // "Максимальная"
     // Menu "Показать"
     QMenu* ShowMenu;
-    QAction* ShowTerminalAction;     // "Видеотерминал (ВТА)"
-    QAction* ShowPanelAction;        // "Пульт контроля и управления (ПКУ)"
-    QAction* ShowKeyboardAction;     // "Клавиатуру"
-    QAction* ShowStateAction;        // "Состояние микропроцессора"
-    QAction* ShowDumpAction;         // "Дамп памяти"
-    QAction* ShowDebuggerAction;     // "Отладчик"
+    // A machine window's item, ticked while it is shown.
+    QAction* ShowAction(TUiState::TWindow w) const { return ShowActions[size_t(w)]; }
     QAction* StatusLinesAction;      // "Режим работы": the status lines are shown while ticked
     QAction* ArrangeAction;          // "Разместить окна компактно"
     // Menu "Конфигурация"
@@ -97,12 +94,8 @@ public:
     void ContinueClick();
     void SlowClick();
     void MaximumClick();
-    void ShowTerminalClick();
-    void ShowPanelClick();
-    void ShowKeyboardClick();
-    void ShowStateClick();
-    void ShowDumpClick();
-    void ShowDebuggerClick();
+    // A machine window's item in "Показать": shows or hides it.
+    void ShowClick(TUiState::TWindow w);
     void StatusLinesClick();
     void ArrangeClick();
 
@@ -120,6 +113,7 @@ private:
     CMachine& M;
     TParts Parts;
     QActionGroup* SpeedGroup;
+    std::array<QAction*, TUiState::WindowCount> ShowActions{};
 
     void BuildMenu();
     void StatusLinesOnAndApply();
