@@ -46,7 +46,7 @@ void CCPU::ReportUnknownStep()
 
 const std::array<CCPU::TStepFn, 256 * 6> CCPU::BeginTable = MakeBeginTable(std::make_index_sequence<256 * 6>{});
 const std::array<CCPU::TStepFn, 256 * 6> CCPU::ReadTable = MakeReadTable(std::make_index_sequence<256 * 6>{});
-const std::array<CCPU::TStepFn, 256 * 7> CCPU::RunTable = MakeRunTable(std::make_index_sequence<256 * 7>{});
+const std::array<CCPU::TStepFn, 256 * 7> CCPU::InternalStepsTable = MakeInternalStepsTable(std::make_index_sequence<256 * 7>{});
 
 void CCPU::GenericBegin(CCPU& c, BusRecord& Bus)
 {

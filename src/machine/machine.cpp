@@ -13,10 +13,10 @@ CMachine::CMachine(const std::string& romPath)
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
 }
 
-uint64_t CMachine::RunBusCycles(int n)
+uint64_t CMachine::RunBatch(int n)
 {
     Debug.StopPending = false;
-    return n > 0 ? RunToBoundaries(uint64_t(n), [] { return false; }) : 0;
+    return n > 0 ? RunAskingAtBoundaries(uint64_t(n), [] { return false; }) : 0;
 }
 
 void CMachine::PanelRefresh()
@@ -30,7 +30,7 @@ void CMachine::RunCycles(bool slowSpeed)
 {
     if (!Run.LoopFree) return;
     Run.LoopFree = false;
-    if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
+    if (Run.Running || Run.StepRequest) RunBatch(Run.CyclesPerCall(slowSpeed));
     if (Debug.StopPending) Run.Running = false;   // stopped as by "Приостановить работу"; the window reads the reason
     Run.StepRequest = false;
     CyclesRun();

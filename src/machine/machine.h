@@ -21,7 +21,7 @@
 #include "devices/keyboard.h"
 #include "devices/terminal.h"
 
-// The stop condition of RunToBoundaries, asked at instruction boundaries.
+// The stop condition of RunAskingAtBoundaries, asked at instruction boundaries.
 // Nothing else sees the cycles inside a quiet instruction then, so an
 // instruction that moves no I/O byte runs whole, and its cycles leave the
 // state that its last bus cycle leaves.
@@ -29,10 +29,12 @@
 // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
 // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
 // CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
-// Terminal.BusyCount) may lag behind inside a run of whole instructions; it
+// Terminal.BusyCount, the timer's count) may lag behind inside a run of whole instructions; it
 // is brought up to date before any other bus cycle and before the run
 // returns, so that whoever looks after the call sees the same machine as
-// after the same cycles run one by one. Keep stop() small and inline.
+// after the same cycles run one by one. Inside such a run PC and SP live in
+// locals: each instruction that changes them writes them back before stop()
+// is asked. Keep stop() small and inline, its common path a test or two.
 template <class F>
 concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 
@@ -81,17 +83,22 @@ public:
     // those lines change nothing, and a bus cycle may leave them out. Only an
     // I/O transfer (or a window, between cycles) can end the quiet state.
     // An armed debugger makes every cycle a full one, watched before and after.
-    bool Quiet() const
+    bool Quiet() const { return QuietButForTheTimer() && !(Timer.Counting | Timer.Out); }
+    // Quiet but for a timer that counts with its output still low: the tick
+    // is then the only work of a bus cycle until the count runs out, so a run
+    // may leave the timer out for TicksBeforeRunOut() cycles and catch it up
+    // after, as long as no I/O cycle (which may read or load it) comes first.
+    bool QuietButForTheTimer() const
     {
         return !(CPU.RESET | CPU.BUSRQ | CPU.WAIT | CPU.StepPulse | CPU.INTE | CPU.INTRQ | CPU.BUSAK |
-                 IntController.ForcedPending | Timer.Counting | Timer.Out | Panel.CommandActive |
-                 Panel.ShowCapturedData | Panel.IsDown(CPanel::StopAtAddressSwitch) | Panel.RefreshRequested | Debug.Armed);
+                 IntController.ForcedPending | Panel.CommandActive | Panel.ShowCapturedData |
+                 Panel.IsDown(CPanel::StopAtAddressSwitch) | Panel.RefreshRequested | Debug.Armed);
     }
 
     // Runs up to maxCycles bus cycles, asking stop() after each; returns the
     // cycles run. A stop of the debugger ends it early.
     template <class TStop>
-    uint64_t RunWhile(uint64_t maxCycles, TStop stop)
+    uint64_t RunAskingEachCycle(uint64_t maxCycles, TStop stop)
     {
         if (Debug.Armed) [[unlikely]] return RunDebugged(maxCycles, stop);
         uint64_t done = 0;
@@ -115,26 +122,44 @@ public:
     // true (see BoundaryStop): stop() is asked only after a cycle that
     // completes an instruction, or one in which the processor waits halted.
     template <BoundaryStop TStop>
-    uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
+    uint64_t RunAskingAtBoundaries(uint64_t maxCycles, TStop stop)
     {
         if (Debug.Armed) [[unlikely]]
             return RunDebugged(maxCycles, [&] { return (CPU.StepIndex == -1 || CPU.HALT) && stop(); });
         uint64_t done = 0;
         while (done < maxCycles) {
             if (!Quiet()) {
+                if (Timer.Counting && !Timer.Out && QuietButForTheTimer()) {
+                    // Quiet cycles up to the timer's next event, then the timer caught up.
+                    const uint64_t ahead = Timer.TicksBeforeRunOut();
+                    if (ahead >= MinTimerRun) {
+                        const uint64_t start = done;
+                        const uint64_t until = maxCycles - done > ahead ? done + ahead : maxCycles;
+                        const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
+                                                 ? TQuietRun::template ToBoundaries<false, true>(*this, done, until, stop)
+                                                 : TQuietRun::template ToBoundaries<true, true>(*this, done, until, stop);
+                        Timer.CatchUp(done - start);
+                        if (stopped || done >= maxCycles) break;
+                    }
+                }
+                // The cycle the quiet run left (an I/O cycle, or the timer's
+                // next event near): the full loop takes it.
                 BusCycle();
                 ++done;
                 if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) break;
                 continue;
             }
             const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
-                                     ? TQuietRun::template ToBoundaries<false>(*this, done, maxCycles, stop)
-                                     : TQuietRun::template ToBoundaries<true>(*this, done, maxCycles, stop);
+                                     ? TQuietRun::template ToBoundaries<false, false>(*this, done, maxCycles, stop)
+                                     : TQuietRun::template ToBoundaries<true, false>(*this, done, maxCycles, stop);
             if (stopped) break;
         }
         return done;
     }
-    uint64_t RunBusCycles(int n);
+    // n bus cycles (none for n <= 0) with no stop of its own: the batch of
+    // RunCycles, the runner's chunks. It clears Debug.StopPending first; a stop
+    // of the debugger ends it early.
+    uint64_t RunBatch(int n);
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
     // step or in slow speed), then the refresh of the visible windows.
@@ -146,10 +171,11 @@ public:
     void RestartUnits();
 
 private:
+    static constexpr uint64_t MinTimerRun = 16;     // shorter runs to the timer's event go cycle by cycle
     using TQuietRun = CQuietRun<CMachine>;
     friend TQuietRun;
     void PanelRefresh();
-    // RunWhile with the debugger armed: every cycle a full one, watched
+    // RunAskingEachCycle with the debugger armed: every cycle a full one, watched
     // before (breakpoints, steps) and after (watchpoints, trace).
     template <class TStop>
     [[gnu::noinline]] uint64_t RunDebugged(uint64_t maxCycles, TStop stop)

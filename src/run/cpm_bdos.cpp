@@ -59,8 +59,12 @@ CCpmBdos::TOutcome CCpmBdos::Poll(bool ready)
         EmptyPolls = 0;
         return {};
     }
-    if (++EmptyPolls >= MaxEmptyPolls)
-        return {EAction::Fault, 0, "end of input: the program keeps waiting for a key"};
+    if (++EmptyPolls >= MaxEmptyPolls) {
+        const std::string& text = Input.Waiting();
+        return {EAction::Fault, 0,
+                (text.empty() ? std::string("end of input") : "--keys: \\w{" + text + "} not seen") +
+                    ": the program keeps asking for a key"};
+    }
     return {};
 }
 
@@ -215,6 +219,13 @@ CCpmBdos::TOutcome CCpmBdos::Refuse(const std::string& what, const std::string& 
     return {EAction::Return, 0xFF, {}};
 }
 
+TFcbName CCpmBdos::NameAt(uint16_t at) const
+{
+    uint8_t bytes[11];
+    for (uint16_t i = 0; i < 11; ++i) bytes[i] = At(uint16_t(at + i));     // an FCB may wrap past FFFFh
+    return ReadFcbName(bytes);
+}
+
 bool CCpmBdos::CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, uint16_t nameAt)
 {
     const uint8_t drive = At(fcb);
@@ -223,7 +234,7 @@ bool CCpmBdos::CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, 
                               : "an FCB with the drive byte " + std::to_string(drive));
         return false;
     }
-    name = ReadFcbName(&Ram[uint16_t(fcb + nameAt)]);
+    name = NameAt(uint16_t(fcb + nameAt));
     if (name.Refused.empty() && name.Wild && !wildOk) name.Refused = "a wildcard where one file is meant";
     if (!name.Refused.empty()) {
         o = Refuse(Shown(uint16_t(fcb + nameAt)), name.Refused);
@@ -248,6 +259,18 @@ void CCpmBdos::SetSequentialRecord(uint16_t fcb, uint32_t record, uint32_t recor
 
 // --- files -------------------------------------------------------------------
 
+bool CCpmBdos::MakeRoom()
+{
+    if (Files.size() < kMaxOpenFiles) return true;
+    // A file only read comes back from the host when it is used again.
+    for (auto it = Files.begin(); it != Files.end(); ++it)
+        if (!it->second.Dirty) {
+            Files.erase(it);
+            return true;
+        }
+    return false;
+}
+
 CCpmBdos::TFile* CCpmBdos::FileOf(uint16_t fcb, TOutcome& o)
 {
     TFcbName name;
@@ -261,8 +284,8 @@ CCpmBdos::TFile* CCpmBdos::FileOf(uint16_t fcb, TOutcome& o)
                                                : TOutcome{EAction::Return, 0xFF, {}};
         return nullptr;
     }
-    if (Files.size() >= kMaxOpenFiles) {
-        o = Refuse(Shown(uint16_t(fcb + 1)), "more than " + std::to_string(kMaxOpenFiles) + " files open");
+    if (!MakeRoom()) {
+        o = Refuse(Shown(uint16_t(fcb + 1)), std::to_string(kMaxOpenFiles) + " files are being written");
         return nullptr;
     }
     TFile f{entry.Target, {}, false, entry.ReadOnly};
@@ -289,7 +312,7 @@ CCpmBdos::TOutcome CCpmBdos::Open(uint16_t fcb)
         }
         if (!any) return {EAction::Return, 0xFF, {}};
     }
-    TFcbName exact = ReadFcbName(&Ram[uint16_t(fcb + 1)]);
+    const TFcbName exact = NameAt(uint16_t(fcb + 1));
     auto it = Files.find(exact.Name);
     if (it != Files.end() && !it->second.Dirty) Files.erase(it);     // read afresh
     TFile* f = FileOf(fcb, o);
@@ -418,8 +441,8 @@ CCpmBdos::TOutcome CCpmBdos::Make(uint16_t fcb)
     std::string why;
     const auto found = Disk.Find(name.Name, entry, why);
     if (found == CCpmDisk::EFind::Refused) return Refuse(Shown(uint16_t(fcb + 1)), why);
-    if (!Files.count(name.Name) && Files.size() >= kMaxOpenFiles)
-        return Refuse(Shown(uint16_t(fcb + 1)), "more than " + std::to_string(kMaxOpenFiles) + " files open");
+    if (!Files.count(name.Name) && !MakeRoom())
+        return Refuse(Shown(uint16_t(fcb + 1)), std::to_string(kMaxOpenFiles) + " files are being written");
     TFile f;
     if (found == CCpmDisk::EFind::Found) {
         if (entry.ReadOnly) return Fatal("file R/O: " + CpmNameText(name.Name));

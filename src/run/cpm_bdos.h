@@ -82,6 +82,7 @@ private:
     // A file call's FCB: its drive must be A:, its name a CP/M name.
     bool CheckFcb(uint16_t fcb, TOutcome& o, TFcbName& name, bool wildOk, uint16_t nameAt = 1);
     std::string Shown(uint16_t nameAt) const;
+    TFcbName NameAt(uint16_t at) const;
     TOutcome Refuse(const std::string& what, const std::string& why);
     TOutcome Fatal(const std::string& what) const;
 
@@ -103,6 +104,8 @@ private:
 
     // The open file an FCB names, opened now if the program did not; null when there is none.
     TFile* FileOf(uint16_t fcb, TOutcome& o);
+    // Room for one more file in memory; false when every one holds unwritten records.
+    bool MakeRoom();
     TOutcome ReadRecord(uint16_t fcb, TFile& f, uint32_t record);
     TOutcome WriteRecord(uint16_t fcb, TFile& f, uint32_t record);
     uint32_t SequentialRecord(uint16_t fcb) const;

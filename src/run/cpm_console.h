@@ -20,6 +20,12 @@ public:
     }
     // The text of a wait the program reads past without printing it; empty when none.
     const std::string& Unseen() const { return Stuck; }
+    // The text of the wait that holds the next byte back; empty when none does.
+    const std::string& Waiting()
+    {
+        static const std::string none;
+        return Passable() ? none : Waits[NextWait].Text;
+    }
     // A file descriptor to read after the queue; -1 for none.
     void SetStream(int fd) { Fd = fd; }
 

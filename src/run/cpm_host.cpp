@@ -121,7 +121,7 @@ CCpmHost::TResult CCpmHost::Run(uint64_t maxCycles, const std::function<void(cha
     const uint64_t instructions0 = cpu.Instructions;
     while (r.Cycles < maxCycles && !r.Finished && r.Fault.empty()) {
         bool trap = false, halted = false;
-        r.Cycles += m.RunToBoundaries(maxCycles - r.Cycles, [&]() __attribute__((always_inline)) {
+        r.Cycles += m.RunAskingAtBoundaries(maxCycles - r.Cycles, [&]() __attribute__((always_inline)) {
             if (cpu.PC < Traps && !cpu.HALT) [[likely]] return false;
             if (cpu.HALT) return halted = !CanWake();
             return trap = true;

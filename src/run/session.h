@@ -25,10 +25,11 @@ public:
     // text (UTF-8) since the keys before them were all handed over.
     void WaitFor(std::string_view text);
     bool KeysPending() const { return TypeAhead.Pending() || Step < Steps.size(); }
-    // The text the keys are waiting for (UTF-8); empty when they are not waiting.
-    std::string Waiting() const { return Watching ? Steps[Step].Wait : std::string(); }
+    // The text of the first wait not yet met (UTF-8), whether the keys before
+    // it are all typed or not; empty when none is left.
+    std::string Waiting() const { return Step < Steps.size() ? Steps[Step].Wait : std::string(); }
 
-    void Run(uint64_t cycles) { RunWhile(cycles, [] { return true; }); }
+    void Run(uint64_t cycles) { RunInChunks(cycles, [] { return true; }); }
     // Both return false when the cycles ran out first. The text is UTF-8;
     // with orHalt a halt of the processor stops the run too.
     bool RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt = false);
@@ -36,7 +37,7 @@ public:
     // Runs until the keys are all taken and the screen stays quiet for settleCycles.
     bool RunUntilIdle(uint64_t maxCycles, uint64_t settleCycles = 200000);
     // Runs until the debugger stops the machine (a breakpoint, watchpoint or step).
-    bool RunUntilStop(uint64_t maxCycles) { return RunWhile(maxCycles, [] { return true; }); }
+    bool RunUntilStop(uint64_t maxCycles) { return RunInChunks(maxCycles, [] { return true; }); }
 
     uint64_t Cycles() const { return Total; }
 
@@ -73,14 +74,14 @@ private:
     // Runs in chunks; between chunks feeds keys and asks keepGoing(). A stop
     // of the debugger ends the run as a met stop condition.
     template <class F>
-    bool RunWhile(uint64_t maxCycles, F keepGoing)
+    bool RunInChunks(uint64_t maxCycles, F keepGoing)
     {
         uint64_t done = 0;
         while (done < maxCycles) {
             FeedKeys();
             if (!keepGoing()) return true;
             const uint64_t n = std::min<uint64_t>(Chunk, maxCycles - done);
-            const uint64_t ran = M.RunBusCycles(int(n));
+            const uint64_t ran = M.RunBatch(int(n));
             done += ran;
             Total += ran;
             if (M.Debug.StopPending) return true;

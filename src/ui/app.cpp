@@ -30,6 +30,7 @@
 #include "ui/pku_form.h"
 #include "ui/run_loop.h"
 #include "ui/setup_form.h"
+#include "ui/source_form.h"
 #include "ui/splash_form.h"
 #include "ui/termination.h"
 #include "ui/terminal_form.h"
@@ -87,17 +88,25 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     DebuggerForm = Add(new TDebuggerForm(m, *UiState), {W::Debugger, nullptr, [this] {
         if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
     }});
+    SourceForm = Add(new TSourceForm(m), {W::Source, nullptr, [this] {
+        if (SourceForm->isVisible()) SourceForm->Refresh();
+    }});
     {
-        // Where it covers least of the other windows' places, at its full size
-        // or smaller down to its minimum.
+        // Each where it covers least of the other windows' places, at its
+        // full size or smaller down to its minimum: the debugger, then the
+        // program window beside it.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QSize frame = DebuggerForm->frameGeometry().size() - DebuggerForm->size();
-        const QRect place = TWindowArrangement::LeastCovering(
-            screen, DebuggerForm->frameGeometry().size(), DebuggerForm->minimumSizeHint() + frame,
-            {MainForm->frameGeometry(), TerminalForm->frameGeometry(), PKUForm->frameGeometry(),
-             KeyboardForm->frameGeometry(), CPUStateForm->frameGeometry()});
-        DebuggerForm->resize(place.size() - frame);
-        DebuggerForm->move(place.topLeft());
+        std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
+                                    PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
+                                    CPUStateForm->frameGeometry()};
+        for (QWidget* w : {static_cast<QWidget*>(DebuggerForm), static_cast<QWidget*>(SourceForm)}) {
+            const QSize frame = w->frameGeometry().size() - w->size();
+            const QRect place = TWindowArrangement::LeastCovering(screen, w->frameGeometry().size(),
+                                                                  w->minimumSizeHint() + frame, taken);
+            w->resize(place.size() - frame);
+            w->move(place.topLeft());
+            taken.push_back(place);
+        }
     }
     AboutForm = Add(new TAboutForm);
     HelpForm = Add(new THelpForm(dataFolder));
@@ -120,6 +129,9 @@ TApp::~TApp()
     // The machine outlives the windows: leave no listener pointing at them.
     Listeners.Clear();
     RunLoop->Refresh = nullptr;
+    MainForm->MayEnd = nullptr;
+    ProgramFiles->Loading = nullptr;
+    DumpFiles->Loaded = nullptr;
     while (!Windows.empty()) Windows.pop_back();
     delete SplashForm;
     RunLoop->BeforeBatch = nullptr;
@@ -152,6 +164,7 @@ void TApp::ListenToTheMachine()
         QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
     });
     l.Listen(M.Memory.Cleared, [this] {
+        SourceForm->ForgetLoad();
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     });
     l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
@@ -177,6 +190,14 @@ void TApp::Wire()
         QObject::connect(static_cast<TMachineForm*>(e.Form.get()), &TMachineForm::Closed, s,
                          [s, w] { s->SetShown(w, false); });
     }
+
+    // The program window: its assembly goes into memory as a loaded source
+    // does; any other load leaves its lines unmarked; its unsaved text is
+    // asked about before the program ends.
+    SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->LoadAssembled(r); };
+    ProgramFiles->Loading = [this] { SourceForm->ForgetLoad(); };
+    DumpFiles->Loaded = [this] { SourceForm->ForgetLoad(); };
+    MainForm->MayEnd = [this] { return SourceForm->MayEnd(); };
 
     // The dialogs of the main menu.
     QObject::connect(MainForm, &TMainForm::SettingsAsked, SetupForm, [this] { TWindowArrangement::ShowCentred(SetupForm); });

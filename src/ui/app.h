@@ -25,13 +25,14 @@ class TMainForm;
 class TPKUForm;
 class TRunLoop;
 class TSetupForm;
+class TSourceForm;
 class TSplashForm;
 class TTerminalForm;
 class TWindowArrangement;
 
 // The program's windows around one machine, one of each, and what they
 // share. Made in their start-up order (main, settings, terminal, panel,
-// keyboard, processor state, memory dump, debugger, about, help) and placed; the
+// keyboard, processor state, memory dump, debugger, program, about, help) and placed; the
 // splash window, when there is one, goes once the last is made. Destroyed
 // last made first.
 class TApp {
@@ -71,6 +72,7 @@ public:
     TCPUStateForm* CPUStateForm = nullptr;
     TDumpForm* DumpForm = nullptr;
     TDebuggerForm* DebuggerForm = nullptr;
+    TSourceForm* SourceForm = nullptr;
     TAboutForm* AboutForm = nullptr;
     THelpForm* HelpForm = nullptr;
     TSplashForm* SplashForm = nullptr;

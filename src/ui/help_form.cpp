@@ -12,15 +12,16 @@
 
 #include "machine/data_folder.h"
 #include "core/text.h"
+#include "ui/fonts.h"
 #include "ui/pictures.h"
 
-const std::array<const char*, 6> THelpForm::PageNames = {"About",        "Description", "Controls",
-                                                         "Requirements", "Version",     "FirstProgram"};
+const std::array<const char*, 7> THelpForm::PageNames = {"About",   "Description", "Controls",    "Requirements",
+                                                         "Version", "Assembler",   "FirstProgram"};
 
 namespace {
 
-const char* const Captions[6] = {"О программе", "Описание", "Управление", "Требования", "Версии",
-                                 "Первая программа"};
+const char* const Captions[7] = {"О программе", "Описание",  "Управление",      "Требования",
+                                 "Версии",      "Ассемблер", "Первая программа"};
 
 // The lines of a text; CR LF, a lone CR and a lone LF each end a line.
 QStringList SplitLines(const QString& text)
@@ -41,16 +42,32 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-void SetCentredLines(QTextEdit* memo, const QStringList& lines)
+// Each line centred in the memo's face; a line that begins with a tab (a
+// listing, a line to copy) left-aligned in the fixed-pitch face, without the tab.
+void SetPageLines(QTextEdit* memo, const QStringList& lines)
 {
     memo->clear();
     QTextCursor cursor(memo->document());
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
+    left.setLeftMargin(12);
+    const QTextCharFormat plain;
+    QTextCharFormat fixed;
+    fixed.setFont(FixedFont(12), QTextCharFormat::FontPropertiesAll);
     for (int i = 0; i < lines.size(); ++i) {
-        if (i == 0) cursor.setBlockFormat(centred);
-        else cursor.insertBlock(centred);
-        cursor.insertText(lines.at(i));
+        const QString& line = lines.at(i);
+        const bool listing = line.startsWith(QLatin1Char('\t'));
+        const QTextBlockFormat& block = listing ? left : centred;
+        const QTextCharFormat& chars = listing ? fixed : plain;
+        if (i == 0) {
+            cursor.setBlockFormat(block);
+            cursor.setBlockCharFormat(chars);
+        } else {
+            cursor.insertBlock(block, chars);
+        }
+        cursor.insertText(listing ? line.mid(1) : line, chars);
     }
     memo->moveCursor(QTextCursor::Start);
 }
@@ -94,15 +111,14 @@ THelpForm::THelpForm(const std::string& dataFolder, QWidget* parent)
         auto* l = new QLabel(QString::fromUtf8(Captions[i]), panel1);
         l->setGeometry(2, 30 + i * 17, 115, 18);
         l->setAlignment(Qt::AlignCenter);
-        // A long caption gets a smaller face, so that it fits bold (as it is highlighted) too.
-        QFont f = l->font();
-        QFont bold = f;
+        // A caption too long for one line (bold, as it is highlighted) takes
+        // two in the same face; it is the last.
+        QFont bold = l->font();
         bold.setBold(true);
-        for (int px = QFontInfo(f).pixelSize(); px > 8 && QFontMetrics(bold).horizontalAdvance(l->text()) > 111; --px) {
-            f.setPixelSize(px - 1);
-            bold.setPixelSize(px - 1);
+        if (QFontMetrics(bold).horizontalAdvance(l->text()) > l->width() - 4) {
+            l->setWordWrap(true);
+            l->resize(l->width(), 2 * l->height());
         }
-        l->setFont(f);
         l->setCursor(Qt::PointingHandCursor);
         PageLabels[i] = l;
     }
@@ -118,7 +134,7 @@ THelpForm::THelpForm(const std::string& dataFolder, QWidget* parent)
     QPalette light = PageText->palette();
     light.setColor(QPalette::Base, light.color(QPalette::Midlight));
     PageText->setPalette(light);
-    SetCentredLines(PageText, {QString(), QStringLiteral("Эмулятор учебной микроЭВМ Зорван"),
+    SetPageLines(PageText, {QString(), QStringLiteral("Эмулятор учебной микроЭВМ Зорван"),
                             QStringLiteral("ZORVAN Emulator v3.02"), QString(),
                             QStringLiteral("Процессор КР580ВМ80А (Intel 8080), системная шина,"),
                             QStringLiteral("видеотерминал ВТА, клавиатура, пульт ПКУ."), QString(),
@@ -175,7 +191,7 @@ bool THelpForm::LoadPage(int i)
             const QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError) {
                 const std::string text = Cp1251ToUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
-                SetCentredLines(PageText, SplitLines(QString::fromStdString(text)));
+                SetPageLines(PageText, SplitLines(QString::fromStdString(text)));
                 return true;
             }
         }

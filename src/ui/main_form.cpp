@@ -174,6 +174,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // The end of the program. Not quit(): that asks every window to close
     // first, and the machine's windows only hide, which would cancel it.
+    if (MayEnd && !MayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::exit(0);
 }
@@ -240,7 +244,7 @@ void TMainForm::StepClick()
 {
     PauseClick();
     M.Run.StepRequest = true;
-    Parts.RunLoop.RunCycles();
+    Parts.RunLoop.RunLoneBatch();
     Parts.UiState.SetRunState(TUiState::TRunState::Step);
     StatusLinesOnAndApply();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
+#include <functional>
 
 #include "machine/machine.h"
 #include "ui/ui_state.h"
@@ -33,6 +34,9 @@ public:
     };
     TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // Asked before the program ends (the unsaved source); false: it goes on.
+    std::function<bool()> MayEnd;
 
     // Menu "Файл"
     QMenu* FileMenu;

@@ -33,7 +33,9 @@ public:
     // The one-second count starts again from the new clock's present.
     void SetClock(std::function<int64_t()> clock);
 
-    void RunCycles();
+    // One batch on its own (BeforeBatch, then the machine's RunCycles): a
+    // step, slow speed and the stopped machine, each refreshed after it.
+    void RunLoneBatch();
     void CPUTimerTimer();
     void AppIdle();
     void SCTimerTimer();

@@ -26,6 +26,7 @@ const std::array<TUiState::TWindowItem, TUiState::WindowCount>& TUiState::Window
         {TWindow::State, "Состояние микропроцессора", Qt::Key_F4, true},
         {TWindow::Dump, "Дамп памяти", Qt::Key_F5, false},
         {TWindow::Debugger, "Отладчик", Qt::Key_F9, false},
+        {TWindow::Source, "Программа", (Qt::CTRL | Qt::Key_F2).toCombined(), false},
     }};
     return items;
 }

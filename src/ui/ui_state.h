@@ -25,14 +25,14 @@ class TUiState : public QObject {
     Q_OBJECT
 public:
     // The machine windows that "Показать" shows and hides, in its order.
-    enum class TWindow { Terminal, Panel, Keyboard, State, Dump, Debugger };
-    static constexpr int WindowCount = 6;
+    enum class TWindow { Terminal, Panel, Keyboard, State, Dump, Debugger, Source };
+    static constexpr int WindowCount = 7;
     // A window's item in "Показать": its caption and key; a separator before
     // the first of a group.
     struct TWindowItem {
         TWindow Window;
         const char* Caption;
-        int Key;   // Qt::Key
+        int Key;   // the key with its modifiers, as QKeySequence takes it
         bool GroupStart;
     };
     static const std::array<TWindowItem, WindowCount>& WindowItems();

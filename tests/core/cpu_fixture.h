@@ -118,7 +118,7 @@ struct CpuRig {
         CPU.EndCycle();
         ++CycleCount;
     }
-    uint64_t RunBusCycles(int n)
+    uint64_t RunBatch(int n)
     {
         for (int i = 0; i < n; ++i) BusCycle();
         return n > 0 ? uint64_t(n) : 0;
@@ -145,7 +145,7 @@ inline Cycle StagedCycle(CMachine& m);
 template <class TM> int RunInstruction(TM& m, int limit = 16)
 {
     for (int n = 1; n <= limit; ++n) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         if (m.CPU.StepIndex == -1) return n;
     }
     return -1;
@@ -156,7 +156,7 @@ template <class TM> int RunInstruction(TM& m, int limit = 16)
 // drop and PC stays at the return address.
 template <class TM> void ExpectAcknowledge(TM& m, uint8_t rst, uint16_t ret)
 {
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.CPU.CR, rst);
     EXPECT_EQ(m.CPU.M1, 1);
     EXPECT_EQ(m.CPU.StepIndex, 0);

@@ -43,7 +43,7 @@ protected:
         uint64_t quiet = 0;
         for (uint64_t i = 0; i < cycles; ++i) {
             quiet += Fast.Quiet();
-            Fast.RunWhile(1, [] { return false; });
+            Fast.RunAskingEachCycle(1, [] { return false; });
             Full.BusCycle();
             if (!(TState::Of(Fast) == TState::Of(Full))) {
                 ADD_FAILURE() << "machines part at cycle " << i << ", PC " << std::hex << Full.CPU.PC;
@@ -62,7 +62,7 @@ protected:
         uint64_t whole = 0;
         for (uint64_t done = 0; done < cycles;) {
             int asked = 0;
-            const uint64_t n = Fast.RunToBoundaries(cycles - done, [&] { ++asked; return true; });
+            const uint64_t n = Fast.RunAskingAtBoundaries(cycles - done, [&] { ++asked; return true; });
             if (asked == 1 && n > 1) ++whole;
             for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
             done += n;
@@ -75,6 +75,24 @@ protected:
         }
         ExpectSameMemoryAndScreen();
         return whole;
+    }
+
+    // The same with Fast in batches of its own loop (no stop); Full follows
+    // cycle by cycle and they are compared after each batch.
+    void RunComparedInBatches(uint64_t cycles, int batch)
+    {
+        for (uint64_t done = 0; done < cycles;) {
+            const uint64_t n = Fast.RunBatch(batch);
+            for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
+            done += n;
+            if (!(TState::Of(Fast) == TState::Of(Full))) {
+                ADD_FAILURE() << "machines part after cycle " << done << ", PC " << std::hex << Full.CPU.PC;
+                return;
+            }
+            EXPECT_EQ(Fast.Run.CycleCount, Full.Run.CycleCount);
+            EXPECT_EQ(Fast.CPU.Instructions, Full.CPU.Instructions);
+        }
+        ExpectSameMemoryAndScreen();
     }
 
     void ExpectSameMemoryAndScreen()
@@ -120,7 +138,7 @@ TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
 
 // A halted processor never completes its HLT, yet a stop that looks for the
 // halt is asked, quiet or not.
-TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
+TEST_F(QuietPath, BoundaryStopIsAskedWhileHalted)
 {
     static const uint8_t program[] = {0x3E, 0x01, 0x76};   // MVI A,1; HLT
     for (bool quiet : {true, false}) {
@@ -130,7 +148,7 @@ TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
         m.ShadowMemory.PortOff = 1;
         if (!quiet) m.Timer.Counting = 1;
         ASSERT_EQ(m.Quiet(), quiet);
-        const uint64_t n = m.RunToBoundaries(1000, [&] { return m.CPU.HALT != 0; });
+        const uint64_t n = m.RunAskingAtBoundaries(1000, [&] { return m.CPU.HALT != 0; });
         EXPECT_EQ(n, 4u) << "quiet " << quiet;   // MVI, then the fetch of HLT and its first halted cycle
         EXPECT_EQ(m.CPU.A, 1);
     }
@@ -158,7 +176,7 @@ TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
                                  0x2006, 0x2006, 0x2006, 0x2009, 0x2009, 0x2009, 0x2000};
     for (uint16_t want : expected) {
         ASSERT_TRUE(Fast.Quiet());
-        Fast.RunWhile(1, [] { return false; });
+        Fast.RunAskingEachCycle(1, [] { return false; });
         Full.BusCycle();
         EXPECT_EQ(Fast.CPU.FetchAddress, want);
         EXPECT_EQ(Full.CPU.FetchAddress, want);
@@ -167,16 +185,70 @@ TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
     CMachine whole;
     start(whole);
     int seen = 0;
-    uint64_t n = whole.RunToBoundaries(1000, [&] { return whole.CPU.PC == 0x2009 && ++seen == 3; });
+    uint64_t n = whole.RunAskingAtBoundaries(1000, [&] { return whole.CPU.PC == 0x2009 && ++seen == 3; });
     EXPECT_EQ(n, 2 * 13u + 10);   // two loops of 13 cycles, then MVI, ORA, JZ and STA
     EXPECT_EQ(whole.CPU.FetchAddress, 0x2006);
-    n += whole.RunToBoundaries(1001, [] { return false; });
+    n += whole.RunAskingAtBoundaries(1001, [] { return false; });
     CMachine ref;
     start(ref);
     for (uint64_t i = 0; i < n; ++i) ref.BusCycle();
     EXPECT_EQ(whole.CPU.StepIndex, ref.CPU.StepIndex);
     EXPECT_EQ(whole.CPU.FetchAddress, ref.CPU.FetchAddress);
     EXPECT_TRUE(TState::Of(whole) == TState::Of(ref));
+}
+
+// A counting timer no longer forces the full cycle: whole instructions run
+// up to its next event and the timer is caught up in the same arithmetic.
+// Both clocks, with and without the ROM overlay, interrupts enabled, the
+// counter and the status read while it counts.
+TEST_F(QuietPath, CountingTimerRunsAlikeInWholeInstructions)
+{
+    struct TCase { uint8_t Mode, Low, High; bool Overlay; };
+    for (const TCase& t : {TCase{0x01, 0x00, 0x04, false}, TCase{0x00, 0x04, 0x00, false},
+                           TCase{0x01, 0x00, 0x02, true}, TCase{0x00, 0x03, 0x00, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(t.Mode) << " overlay " << t.Overlay);
+        const uint8_t port3 = t.Overlay ? 0x08 : 0x18;   // level 8, the overlay on or off
+        const uint8_t program[] = {
+            0x21, 0x00, 0x30, 0x22, 0x00, 0x08,     // LXI H,3000h; SHLD 0800h (the monitor's RST 1 vector)
+            0x31, 0x00, 0x40,                       // LXI SP,4000h
+            0x3E, port3, 0xD3, 0x03,                // level 8
+            0x3E, t.Mode, 0xD3, 0x64,               // the clock, interrupt on
+            0x3E, 0x30, 0xD3, 0x63,                 // low byte then high byte
+            0x3E, t.Low, 0xD3, 0x60, 0x3E, t.High, 0xD3, 0x60,
+            0xFB,                                   // EI
+            0x21, 0x00, 0x50,                       // 201E: LXI H,5000h
+            0x06, 0x28,                             // MVI B,40
+            0x7E, 0x3C, 0x77, 0x23, 0x05,           // 2023: MOV A,M; INR A; MOV M,A; INX H; DCR B
+            0xC2, 0x23, 0x20,                       // JNZ 2023h
+            0xDB, 0x64, 0x32, 0x00, 0x51,           // IN 64h; STA 5100h: the status
+            0x3E, 0x00, 0xD3, 0x63,                 // latch
+            0x3E, 0x10, 0xD3, 0x63, 0xDB, 0x60,     // IN 60h: its low byte
+            0x32, 0x01, 0x51,                       // STA 5101h
+            0xC3, 0x1E, 0x20,                       // JMP 201Eh
+        };
+        const uint8_t handler[] = {
+            0xF5, 0x3A, 0x02, 0x51, 0x3C, 0x32, 0x02, 0x51,   // PUSH PSW; count in 5102h
+            0x3E, 0x30, 0xD3, 0x63,
+            0x3E, t.Low, 0xD3, 0x60, 0x3E, t.High, 0xD3, 0x60, // the count again
+            0x3E, port3, 0xD3, 0x03,                          // level 8 again
+            0xF1, 0xFB, 0xC9,                                 // POP PSW; EI; RET
+        };
+        Both([&](CMachine& m) {
+            m.RestartUnits();
+            m.IntController.Reset();
+            std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+            std::memcpy(&m.Memory.Ram[0x3000], handler, sizeof handler);
+            static const uint8_t jump[] = {0xC3, 0x00, 0x30};
+            std::memcpy(&m.Memory.Ram[0x0008], jump, sizeof jump);
+            m.ShadowMemory.PortOff = t.Overlay ? 0 : 1;
+            m.CPU.PC = 0x2000;
+            m.Timer.SetRate(2.0);
+        });
+        RunComparedByInstruction(3000);
+        RunComparedInBatches(60000, 1999);
+        RunComparedInBatches(40000, 20000);
+        EXPECT_GE(Full.Memory.Ram[0x5102], 5) << "the timer's interrupts";
+    }
 }
 
 TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)

@@ -85,7 +85,7 @@ TEST_F(RunControlTest, TheCycleCountWrapsPastTwoToTheThirtyOne)
     for (bool whole : {false, true}) {
         SCOPED_TRACE(whole);
         run.CycleCount = INT32_MAX - 5;
-        const uint64_t n = whole ? m.RunToBoundaries(20, [] { return false; }) : m.RunWhile(20, [] { return false; });
+        const uint64_t n = whole ? m.RunAskingAtBoundaries(20, [] { return false; }) : m.RunAskingEachCycle(20, [] { return false; });
         ASSERT_EQ(n, 20u);
         EXPECT_EQ(run.CycleCount, int32_t(uint32_t(INT32_MAX - 5) + 20u));
     }
@@ -126,7 +126,7 @@ TEST_F(RunControlTest, PanelRefreshRequestIsServedAfterTheBusCycle)
     m.CPU.Events.StateChanged.Add([&] { ++shown; });
     m.Panel.Visible = true;
     m.Panel.RefreshRequested = true;
-    m.RunBusCycles(10);
+    m.RunBatch(10);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(m.Panel.RefreshRequested);
     EXPECT_NE(m.Panel.Lamp[CPanel::LM1], CPanel::Unpainted);
@@ -333,7 +333,7 @@ TEST_F(ResetTest, RestartWithTheImageGoneGivesAZeroRom)
     std::remove(RomPath.c_str());
     mm.RestartUnits();
     for (int a = 0; a < 2048; ++a) ASSERT_EQ(mm.ShadowMemory.Cells[a], 0) << a;
-    mm.RunBusCycles(100);                       // and the machine runs
+    mm.RunBatch(100);                       // and the machine runs
     EXPECT_EQ(mm.CPU.PC, 100);
 }
 

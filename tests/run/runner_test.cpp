@@ -484,6 +484,22 @@ TEST_F(RunnerTest, CpmExampleCopiesReadsAndLists)
     EXPECT_EQ(ReadAll(disk + "from.txt"), text);
     EXPECT_EQ(ReadAll(disk + "Other.Dat"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 3);
+
+    // Cut short while it copies: the copy still open is written as it stands, with a note.
+    const std::string program = std::string(ZORVAN_SOURCE_DIR) + "/examples/cpmcopy.hex";
+    WriteAll(disk + "big.txt", std::string(64 * 128, 'x'));
+    TRun cut = Runner({"--cpm", program, "--cpm-dir", disk, "--cpm-args", "BIG.TXT CUT.TXT", "--cycles", "1000"});
+    EXPECT_EQ(cut.Exit, 1);
+    EXPECT_EQ(cut.Err, "zorvan-run: A:CUT.TXT was still open at the end: written as it stands\n"
+                       "zorvan-run: stop condition not met within 1000 bus cycles\n");
+    EXPECT_EQ(ReadAll(disk + "CUT.TXT"), std::string(13 * 128, 'x'));
+
+    // A read-only copy is CP/M's fatal error: the run stops, the file stays.
+    fs::permissions(disk + "TO.TXT", fs::perms::owner_read);
+    cut = Runner({"--cpm", program, "--cpm-dir", disk, "--cpm-args", "BIG.TXT TO.TXT"});
+    EXPECT_EQ(cut.Exit, 1);
+    EXPECT_EQ(cut.Err, "zorvan-run: BDOS function 19 called from 0131h: BDOS error on A: file R/O: TO.TXT\n");
+    EXPECT_EQ(ReadAll(disk + "TO.TXT"), text + std::string(84, '\x1A'));
 }
 
 // The debugging options work with --cpm as they do without it.

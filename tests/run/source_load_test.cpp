@@ -62,7 +62,7 @@ TEST(SourceLoadTest, ASourceIsAssembledLoadedAndItsLabelsServeBreakAndDisasm)
     EXPECT_TRUE(m->Debug.IsBreakpoint(0x2014));          // DLOOP
     EXPECT_EQ(o.Listing(*m), "START:\n2000  31 00 30  LXI SP,3000h\n2003  21 36 20  LXI H,TEXT\n");
     const std::string text = ReadAll(listing);
-    EXPECT_NE(text.find("2000  31 00 30        13  START:  LXI     SP,3000h\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2000  31 00 30        14  START:  LXI     SP,3000h\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PUTCH            202Ah  label\n"), std::string::npos) << text;
 }
 

@@ -44,7 +44,7 @@ TEST_F(TestProgramTest, TestButtonRunsTheProgramAndItRestarts)
     m.Panel.Press(CPanel::TestSwitch);
     m.Panel.Release(CPanel::TestSwitch);
     EXPECT_EQ(m.Panel.Message.Text(), "Запуск тест-программы с адреса: 1000h");
-    m.RunBusCycles(10);
+    m.RunBatch(10);
     EXPECT_EQ(m.CPU.HALT, 0);
     ASSERT_TRUE(session.RunUntilHalt(2000000));
     ExpectTestProgramScreen();                     // the checksum is the ROM's: the overlay was back on
@@ -95,6 +95,12 @@ TEST_F(TestProgramTest, SessionHandsOverAKeyOnlyWhenTheRingIsEmpty)
     m.Keyboard.ClearKeyBuffer();
     session.Run(2000);
     EXPECT_FALSE(session.KeysPending());           // A, B and C went one at a time
+
+    // A wait behind keys the program never takes is still a wait not met.
+    session.Type("DE");
+    session.WaitFor("READY");
+    session.Run(20000);
+    EXPECT_EQ(session.Waiting(), "READY");
 }
 
 // Keys after a wait are typed only once the program has printed the text

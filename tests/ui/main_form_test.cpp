@@ -58,6 +58,7 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         {nullptr, "Состояние микропроцессора", K(Qt::Key_F4), true, false, false, TUiState::TWindow::State},
         {nullptr, "Дамп памяти", K(Qt::Key_F5), true, false, false, TUiState::TWindow::Dump},
         {nullptr, "Отладчик", K(Qt::Key_F9), true, false, false, TUiState::TWindow::Debugger},
+        {nullptr, "Программа", K(Qt::CTRL | Qt::Key_F2), true, false, false, TUiState::TWindow::Source},
         {&F::StatusLinesAction, "Режим работы", K(Qt::Key_F6), true, false, false},
         {&F::ArrangeAction, "Разместить окна компактно", K(Qt::ALT | Qt::Key_Return), false, false, true},
         {&F::BindTerminalAction, "Привязка окна ВТА", K(Qt::CTRL | Qt::ALT | Qt::Key_F1), true, true, false},

@@ -329,8 +329,8 @@ std::vector<uint8_t> TakeKeys(CMachine& m, TRunLoop& loop, int batches)
 {
     std::vector<uint8_t> got;
     for (int i = 0; i < batches; ++i) {
-        loop.RunCycles();
-        loop.RunCycles();   // a program that reads slowly: nothing is handed over twice
+        loop.RunLoneBatch();
+        loop.RunLoneBatch();   // a program that reads slowly: nothing is handed over twice
         while (!m.Keyboard.BufferEmpty()) got.push_back(m.Keyboard.GetKey());
     }
     return got;

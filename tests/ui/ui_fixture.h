@@ -154,7 +154,7 @@ protected:
     // Bus cycles, then the refresh that ends every call of the loop.
     void Run(int n)
     {
-        M->RunBusCycles(n);
+        M->RunBatch(n);
         M->CyclesRun();
     }
 

@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include "ui/about_form.h"
+#include "ui/fonts.h"
 #include "ui/help_form.h"
 #include "ui/splash_form.h"
 #include "ui_fixture.h"
@@ -79,6 +80,46 @@ TEST_F(HelpTest, PageIsReadAsWindows1251WithEveryLineEnd)
     EXPECT_EQ(MemoLines(), (QStringList{"Описание", "line 2", "line 3", "last"}));
     for (QTextBlock b = H->PageText->document()->begin(); b.isValid(); b = b.next())
         EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+// A line that begins with a tab (a listing, a line to copy) is shown
+// left-aligned in the fixed-pitch face, without its tab; the others centred.
+TEST_F(HelpTest, TabbedLinesAreLeftAlignedInTheFixedFace)
+{
+    WritePage("FirstProgram.zvh", QByteArray("Title\r\n\t2000  3E 05     MVI A,05h\r\n\t:00000001FF\r\nend"));
+    QTest::mouseClick(H->PageLabels[6], Qt::LeftButton);
+    EXPECT_EQ(MemoLines(), (QStringList{"Title", "2000  3E 05     MVI A,05h", ":00000001FF", "end"}));
+    const QString fixed = QFontInfo(FixedFont(12)).family();
+    int i = 0;
+    for (QTextBlock b = H->PageText->document()->begin(); b.isValid(); b = b.next(), ++i) {
+        SCOPED_TRACE(b.text().toStdString());
+        const bool listing = i == 1 || i == 2;
+        EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, listing ? Qt::AlignLeft : Qt::AlignHCenter);
+        const QFont f = b.begin().fragment().charFormat().font();
+        EXPECT_EQ(QFontInfo(f).family() == fixed, listing) << QFontInfo(f).family().toStdString();
+    }
+    // The copied text is the line itself.
+    EXPECT_TRUE(H->PageText->toPlainText().contains(QStringLiteral("\n:00000001FF\n")));
+}
+
+// The contents' labels share one face; a caption too long for one line
+// takes two, inside the panel, plain and highlighted.
+TEST_F(HelpTest, TheContentsShareOneFace)
+{
+    for (QLabel* l : H->PageLabels) {
+        SCOPED_TRACE(l->text().toStdString());
+        EXPECT_EQ(l->font(), H->PageLabels[0]->font());
+        EXPECT_TRUE(l->parentWidget()->rect().contains(l->geometry()));
+        for (bool bold : {false, true}) {
+            QFont f = l->font();
+            f.setBold(bold);
+            const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, l->width(), 1000),
+                                                            int(Qt::AlignCenter | Qt::TextWordWrap), l->text());
+            EXPECT_LE(need.width(), l->width());
+            EXPECT_LE(need.height(), l->height());
+        }
+    }
+    EXPECT_TRUE(H->PageLabels[6]->wordWrap());
 }
 
 TEST_F(HelpTest, PageFileNameIsMatchedWithoutLetterCase)
