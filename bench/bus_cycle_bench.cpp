@@ -104,7 +104,7 @@ void BatchLoop(benchmark::State& state)
     CMachine m;
     LoadBatchProgram(m);
     const int batch = int(state.range(0));
-    for (auto _ : state) m.RunBusCycles(batch);
+    for (auto _ : state) m.RunBatch(batch);
     state.counters["bus_cycles/s"] =
         benchmark::Counter(double(state.iterations()) * batch, benchmark::Counter::kIsRate);
 }
@@ -117,7 +117,7 @@ void BatchLoopDebugged(benchmark::State& state)
     LoadBatchProgram(m);
     if (state.range(0) == 0) m.Debug.SetBreakpoint(0xFFF0, true);
     else m.Debug.SetTracing(true);
-    for (auto _ : state) m.RunBusCycles(20000);
+    for (auto _ : state) m.RunBatch(20000);
     state.counters["bus_cycles/s"] = benchmark::Counter(double(state.iterations()) * 20000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BatchLoopDebugged)->Arg(0)->Arg(1);

@@ -12,7 +12,7 @@ set(_zorvan_data_files
   SwitchG.zvb SwitchY.zvb SwitchR.zvb SwitchW.zvb
   NumberG.zvb NumberY.zvb ArrowY.zvb
   ShadowMemoryOn.zvb ShadowMemoryOff.zvb)
-set(_zorvan_help_pages About Description Controls Requirements Version FirstProgram)
+set(_zorvan_help_pages About Description Controls Requirements Version FirstProgram Assembler)
 
 # Configure again when a file comes to or leaves bin/ (the ROM image is
 # assembled and committed separately).

@@ -1,21 +1,25 @@
 #!/bin/sh
-# Assemble the example programs afresh and compare each with its committed
-# HEX file. Exit 0: the same; 1: they differ or the assembly failed;
-# 77: node is not installed or the pinned assembler is missing.
+# Assemble the example programs afresh (examples/build.sh: the emulator's own
+# assembler, and asm80 too where it is installed) and compare each with its
+# committed HEX file, a line end after the last record or not.
+# Exit 0: the same; 1: they differ or the assembly failed; 77: the runner
+# (ZORVAN_RUN, default build/zorvan-run) is not built.
 set -eu
 
 DIR=$(cd "$(dirname "$0")" && pwd)
-if ! command -v node >/dev/null 2>&1 || [ ! -x "$DIR/../rom/node_modules/.bin/asm80" ]; then
-    echo "check.sh: SKIP: the pinned assembler is not installed (npm ci in rom/)" >&2
+RUN=${ZORVAN_RUN:-$DIR/../build/zorvan-run}
+if [ ! -x "$RUN" ]; then
+    echo "check.sh: SKIP: $RUN is not built" >&2
     exit 77
 fi
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-sh "$DIR/build.sh" "$TMP" >/dev/null
+ZORVAN_RUN=$RUN sh "$DIR/build.sh" "$TMP" >/dev/null
 status=0
 for src in "$DIR"/*.asm; do
     name=$(basename "$src" .asm)
-    if ! cmp "$TMP/$name.hex" "$DIR/$name.hex"; then
+    sed -e '$a\' "$DIR/$name.hex" >"$TMP/$name.committed"
+    if ! sed -e '$a\' "$TMP/$name.hex" | cmp -s - "$TMP/$name.committed"; then
         echo "check.sh: FAILED: examples/$name.hex differs from a fresh assembly; run examples/build.sh" >&2
         status=1
     fi

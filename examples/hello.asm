@@ -1,8 +1,9 @@
 ;=======================================================================
-; HELLO - a first program for the ZORVAN trainer. Load hello.hex (it
-; sits at 2000h), start it at 2000h; it prints a greeting and the digits
-; 0 to 9 on the terminal and halts. Assembled with asm80 -m I8080
-; (examples/build.sh).
+; HELLO - a first program for the ZORVAN trainer. Load hello.asm or
+; hello.hex (it sits at 2000h), start it at 2000h; it prints a greeting
+; and the digits 0 to 9 on the terminal and halts. examples/build.sh
+; assembles it with the emulator's own assembler; asm80 -m I8080 gives
+; the same bytes.
 ;=======================================================================
 
 TERM    EQU     00h             ; terminal data port

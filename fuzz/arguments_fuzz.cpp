@@ -61,6 +61,8 @@ std::vector<std::string> Plain(const TOptions& o)
     if (o.Stats) a.push_back("--stats");
     add("--rate", std::to_string(uint64_t(o.Rate)));
     if (!o.Cpm.empty()) add("--cpm", o.Cpm);
+    if (!o.CpmDir.empty()) add("--cpm-dir", o.CpmDir);
+    if (!o.CpmArgs.empty()) add("--cpm-args", o.CpmArgs);
     const TDebugOptions& d = o.Debug;
     for (const auto& l : d.HexLoads) add("--load", l.File + "@" + HexWord(l.Offset));
     for (uint16_t b : d.Breaks) add("--break", "0x" + HexWord(b).substr(0, 4));
@@ -93,6 +95,7 @@ bool Same(const TOptions& x, const TOptions& y)
            x.KeyWaits == y.KeyWaits &&
            x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
            x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
+           x.CpmDir == y.CpmDir && x.CpmArgs == y.CpmArgs &&
            x.Help == y.Help && Same(x.Debug, y.Debug);
 }
 
@@ -122,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& l : o.Loads)
         FUZZ_CHECK(DetectProgramFormat(l.first, {}) == TProgramFormat::Binary, "a binary load of a HEX name %s",
                    l.first.c_str());
+    FUZZ_CHECK(o.Cpm.empty() ? o.CpmDir.empty() && o.CpmArgs.empty() : true, "a CP/M option without --cpm");
+    FUZZ_CHECK(o.CpmArgs.size() <= 126, "a command tail of %zu characters", o.CpmArgs.size());
+    for (char c : o.CpmArgs) FUZZ_CHECK(uint8_t(c) >= 0x20 && uint8_t(c) < 0x7F, "a tail character %02X", uint8_t(c));
     for (size_t i = 0; i < o.KeyWaits.size(); ++i)
         FUZZ_CHECK(!o.KeyWaits[i].Text.empty() && o.KeyWaits[i].At <= o.Keys.size() &&
                        (i == 0 || o.KeyWaits[i - 1].At <= o.KeyWaits[i].At),

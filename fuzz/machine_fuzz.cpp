@@ -1,6 +1,6 @@
 // The whole machine from a random memory image and ROM, with line events
-// between runs. One machine runs its own loop (RunWhile, RunToBoundaries and
-// RunBusCycles, quiet fast path and all); the other runs every cycle through
+// between runs. One machine runs its own loop (RunAskingEachCycle, RunAskingAtBoundaries and
+// RunBatch, quiet fast path and all); the other runs every cycle through
 // all nine stages. They must agree wherever the fast loop has to leave its
 // state in the machine: at each stop check and I/O cycle (at a boundary stop,
 // in what that stop may read), after each line event and at the end of each batch.
@@ -46,7 +46,7 @@ void Compare(const char* where, bool wholeMemory)
                (long long)target);
 }
 
-// What a stop of RunToBoundaries may read, with the full machine at the same boundary.
+// What a stop of RunAskingAtBoundaries may read, with the full machine at the same boundary.
 void CompareSeenByStop()
 {
     const CCPU& f = Fast->CPU;
@@ -145,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const auto& e : events) {
         if (e.How & 1) {
-            Fast->RunBusCycles(e.Cycles);
+            Fast->RunBatch(e.Cycles);
         } else if (e.How & 2) {
             // To instruction boundaries: the stop sees what its contract names.
             int asked = 0;
-            Fast->RunToBoundaries(e.Cycles, [&] {
+            Fast->RunAskingAtBoundaries(e.Cycles, [&] {
                 int cycles = 0;
                 do Full->BusCycle();
                 while (!(Full->CPU.StepIndex == -1 || Full->CPU.HALT) && ++cycles <= e.Cycles);
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 return ++asked == (e.How >> 2) + 1;
             });
         } else {
-            Fast->RunWhile(e.Cycles, [] {
+            Fast->RunAskingEachCycle(e.Cycles, [] {
                 const bool io = Fast->Bus.Space == bus::IO;
                 Compare(io ? "I/O cycle" : "stop check", io);
                 return false;

@@ -2,8 +2,8 @@
 
 #include "core/hex.h"
 
-CCPU::CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks)
-    : Bus(bus), Message(message), Hooks(hooks)
+CCPU::CCPU(BusRecord& bus, CMessageLine& message)
+    : Bus(bus), Message(message)
 {
     for (auto& r : Refs) r = &DataBuf;
     Refs[code::None] = &NoOperand;
@@ -25,7 +25,7 @@ CCPU::CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks)
 
 void CCPU::Reset()
 {
-    PC = 0; CR = 0; StepIndex = -1;
+    PC = 0; FetchAddress = 0; CR = 0; StepIndex = -1;
     STACK = BUSAK = INTE = INTRQ = M1 = IFF = HALT = 0;
     Bus.Data = 0xFF; Bus.Address = 0xFFFF;
     BusDir = BusSpace = bus::None;
@@ -41,12 +41,12 @@ void CCPU::ReportNoInstruction()
 
 void CCPU::ReportUnknownStep()
 {
-    if (Hooks.Warning) Hooks.Warning("  Unreleased Step found  ", "CCPU::DoStep");
+    Events.Warning("  Unreleased Step found  ", "CCPU::DoStep");
 }
 
 const std::array<CCPU::TStepFn, 256 * 6> CCPU::BeginTable = MakeBeginTable(std::make_index_sequence<256 * 6>{});
 const std::array<CCPU::TStepFn, 256 * 6> CCPU::ReadTable = MakeReadTable(std::make_index_sequence<256 * 6>{});
-const std::array<CCPU::TStepFn, 256 * 7> CCPU::RunTable = MakeRunTable(std::make_index_sequence<256 * 7>{});
+const std::array<CCPU::TStepFn, 256 * 7> CCPU::InternalStepsTable = MakeInternalStepsTable(std::make_index_sequence<256 * 7>{});
 
 void CCPU::GenericBegin(CCPU& c, BusRecord& Bus)
 {

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/bus.h"
-#include "core/hooks.h"
+#include "core/cpu_steps.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/microprogram.h"
 
 // KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
@@ -18,7 +20,7 @@ public:
     uint16_t PC = 0;
     uint16_t SP = 0;
     uint8_t FlagS = 0, FlagZ = 0, Flag5 = 0, FlagAC = 0, Flag3 = 0, FlagP = 0, Flag1 = 0, FlagCY = 0;
-    uint8_t CR = 0;
+    uint8_t CR = 0;                 // command register: the opcode of the instruction running
     uint8_t DataBuf = 0;
     uint8_t Z = 0, W = 0;
     uint8_t TmpCarry = 0;
@@ -28,13 +30,26 @@ public:
     uint8_t* DstRef = nullptr;
     uint8_t RESET = 0, INTRQ = 0, BUSRQ = 0, WAIT = 0;
     uint8_t BusDir = 0xFF, BusSpace = 0xFF;
+    // IFF: interrupts enabled (the 8080's INTE output pin). INTE: an interrupt
+    // is accepted, acknowledge it in the next cycle (not the 8080's INTE pin).
     uint8_t M1 = 0, IFF = 0, STACK = 0, HALT = 0, BUSAK = 0, INTE = 0;
     uint8_t GrantInhibit = 0;
     uint8_t CycleDone = 0;
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
+    uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
 
-    CCPU(BusRecord& bus, CMessageLine& message, CMachineHooks& hooks);
+    // What the processor tells whoever listens, between bus cycles.
+    struct TEvents {
+        // A reset or a panel command changed the registers or lines (raised
+        // by whoever made the change).
+        CEvent<> StateChanged;
+        // An internal fault to report: its text and a caption.
+        CEvent<const std::string&, const std::string&> Warning;
+    };
+    TEvents Events;
+
+    CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
 
@@ -53,20 +68,13 @@ public:
         Flag3 = 0; FlagP = (F >> 2) & 1; Flag1 = 1; FlagCY = F & 1;
     }
     uint8_t* OperandRef(uint8_t code) const { return Refs[code]; }
-    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const
+    [[gnu::always_inline]] uint16_t CycleAddress(uint8_t code) const { return AddressOf(code, *this); }
+    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return ConditionHolds(code, PackedFlagBytes()); }
+    // The flag bytes from flags packed as PackedFlagBytes lays them out.
+    [[gnu::always_inline]] void SetFlagBytes(uint8_t fl)
     {
-        switch (code) {
-        case code::AtPC: return PC;
-        case code::AtSP: return SP;
-        case code::AtBC: return uint16_t(B << 8 | C);
-        case code::AtDE: return uint16_t(D << 8 | E);
-        case code::AtHL: return uint16_t(H << 8 | L);
-        case code::AtWZ: return uint16_t(W << 8 | Z);
-        case code::AtWZ1: return uint16_t((W << 8 | Z) + 1);
-        default: return 0;
-        }
+        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
     }
-    [[gnu::always_inline]] bool TestCondition(uint8_t code) const { return TestConditionInRun(code, PackedFlagBytes()); }
 
     void BeginCycle() { BeginCycle(Bus); }
     void EndCycle() { EndCycle(Bus); }
@@ -91,7 +99,6 @@ private:
     template <class> friend class CQuietRun;   // the machine's whole-instruction engine
     BusRecord& Bus;
     CMessageLine& Message;
-    CMachineHooks& Hooks;
     uint8_t NoOperand = 0;          // what code 0 refers to
     uint8_t* Refs[256];             // operand code -> byte
 
@@ -100,29 +107,6 @@ private:
 
     // What a micro-step of type T does to d and s.
     template <uint8_t T> [[gnu::always_inline]] inline void Exec(uint8_t& d, uint8_t s, BusRecord& Bus);
-    // The same with the flags held packed in fl (as PackFlags lays them out):
-    // F is written, the flag bytes are left for UnpackRun. Whole instructions
-    // keep fl across a run; Exec packs and unpacks around one step.
-    template <uint8_t T> [[gnu::always_inline]] inline void ExecInRun(uint8_t& d, uint8_t s, uint8_t& fl, BusRecord& Bus);
-    [[gnu::always_inline]] static bool TestConditionInRun(uint8_t code, uint8_t fl)
-    {
-        switch (code) {
-        case code::Zero: return fl & 0x40;
-        case code::NZ: return !(fl & 0x40);
-        case code::Carry: return fl & 1;
-        case code::NC: return !(fl & 1);
-        case code::PO: return !(fl & 4);
-        case code::PE: return fl & 4;
-        case code::Minus: return fl & 0x80;
-        case code::Plus: return !(fl & 0x80);
-        default: return false;
-        }
-    }
-    // The flag bytes from the packed flags at the end of a run.
-    void UnpackRun(uint8_t fl)
-    {
-        FlagS = fl >> 7; FlagZ = (fl >> 6) & 1; FlagAC = (fl >> 4) & 1; FlagP = (fl >> 2) & 1; FlagCY = fl & 1;
-    }
     // The byte an operand code stands for, resolved at compile time.
     template <uint8_t Code> [[gnu::always_inline]] inline uint8_t& Operand(BusRecord& Bus);
 
@@ -133,24 +117,66 @@ private:
     using TStepFn = void (*)(CCPU&, BusRecord&);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void BeginStep(CCPU& c, BusRecord& Bus);
     template <uint8_t Op, int Idx> [[gnu::always_inline]] static inline void ReadDone(CCPU& c, BusRecord& Bus);
-    template <uint8_t Op, int Idx> static void RunFrom(CCPU& c, BusRecord& Bus);
+    template <uint8_t Op, int Idx> static void InternalStepsFrom(CCPU& c, BusRecord& Bus);
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeBeginTable(std::index_sequence<I...>)
     { return {{&BeginStep<uint8_t(I / 6), int(I % 6)>...}}; }
     template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeReadTable(std::index_sequence<I...>)
     { return {{&ReadDone<uint8_t(I / 6), int(I % 6)>...}}; }
-    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeRunTable(std::index_sequence<I...>)
-    { return {{&RunFrom<uint8_t(I / 7), int(I % 7)>...}}; }
+    template <size_t... I> static constexpr std::array<TStepFn, sizeof...(I)> MakeInternalStepsTable(std::index_sequence<I...>)
+    { return {{&InternalStepsFrom<uint8_t(I / 7), int(I % 7)>...}}; }
     static const std::array<TStepFn, 256 * 6> BeginTable;
     static const std::array<TStepFn, 256 * 6> ReadTable;
-    static const std::array<TStepFn, 256 * 7> RunTable;
+    static const std::array<TStepFn, 256 * 7> InternalStepsTable;
     // The steps as the table says, decided at run time (states the compiled tables never reach).
     static void GenericBegin(CCPU& c, BusRecord& Bus);
     static void GenericInternal(CCPU& c, BusRecord& Bus);
 };
 
-// The definitions that follow the class: what each step does, and the
-// microprogram compiled per opcode and step.
-#include "core/cpu_steps.h"
+template <uint8_t Code>
+inline uint8_t& CCPU::Operand(BusRecord& Bus)
+{
+    if constexpr (Code == code::None) return NoOperand;
+    else if constexpr (IsRegisterCode(Code)) return RegisterOf<Code>(*this);
+    else if constexpr (Code == code::CR) return CR;
+    else if constexpr (Code == code::BusData) return Bus.Data;
+    else return DataBuf;
+}
+
+template <uint8_t T>
+inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
+{
+    using namespace step;
+    if constexpr (SetsFlags<T>) {
+        uint8_t fl = PackedFlagBytes();
+        ExecWithFlags<T>(*this, d, s, fl);
+        SetFlagBytes(fl);
+    } else if constexpr (OnRegistersOnly<T>) {
+        uint8_t fl = 0;                             // neither read nor set
+        ExecWithFlags<T>(*this, d, s, fl);
+    } else if constexpr (T == Hlt) {
+        if (!(IFF && INTRQ)) --StepIndex;           // the same step again next bus cycle
+        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
+    } else if constexpr (T == Restart) PC = StepDst;
+    else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
+    else if constexpr (T == NoInstruction) ReportNoInstruction();
+    else ReportUnknownStep();
+}
+
+// The general executor: the step held in StepType, DstRef and SrcRef.
+inline void CCPU::DoStep(BusRecord& Bus)
+{
+    ++StepIndex;
+    uint8_t& d = *DstRef;
+    const uint8_t s = *SrcRef;
+    switch (StepType) {
+#define ZORVAN_STEP_CASE(t) case step::t: Exec<step::t>(d, s, Bus); break;
+    ZORVAN_STEP_TYPES(ZORVAN_STEP_CASE)
+#undef ZORVAN_STEP_CASE
+    default: ReportUnknownStep(); break;
+    }
+}
+
+// The microprogram compiled per opcode and step.
 #include "core/cpu_compiled.h"
 
 // The bus cycle's two phases.
@@ -166,6 +192,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
             BusDir = BusSpace = bus::None;
             Bus.Address = 0xFFFF;
             INTE = 0; IFF = 0; M1 = 1; HALT = 0;
+            FetchAddress = PC;      // the RST comes from the bus, in place of the opcode at PC
             CR = Bus.Data;
             StepIndex = 0;
             return TBegin::Idle;
@@ -194,6 +221,7 @@ inline CCPU::TBegin CCPU::BeginPhase(BusRecord& Bus)
         StepType = step::Fetch; StepDst = code::CR; StepSrc = code::AtPC;
         M1 = 1;
         ++Instructions;
+        FetchAddress = PC;
         BusDir = bus::Read; BusSpace = bus::Memory;
         Bus.Address = PC;
         return TBegin::Fetch;
@@ -229,7 +257,7 @@ inline void CCPU::EndFetch(BusRecord& Bus)
         const uint8_t op = Bus.Data;
         DataBuf = op; CR = op; ++PC; StepIndex = 0;
         DstRef = &CR; SrcRef = &DataBuf;
-        RunTable[op * 7](*this, Bus);
+        InternalStepsTable[op * 7](*this, Bus);
     }
 }
 
@@ -244,8 +272,8 @@ inline void CCPU::EndStep(BusRecord& Bus)
             return;
         }
     }
-    if (StepIndex == Idx + 1) RunFrom<Op, Idx + 1>(*this, Bus);
-    else if (uint8_t(StepIndex) < 6) RunTable[Op * 7 + StepIndex](*this, Bus);
+    if (StepIndex == Idx + 1) InternalStepsFrom<Op, Idx + 1>(*this, Bus);
+    else if (uint8_t(StepIndex) < 6) InternalStepsTable[Op * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 
@@ -257,7 +285,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
             const uint8_t op = Bus.Data;
             DataBuf = op; CR = op; ++PC; StepIndex = 0;
             DstRef = &CR; SrcRef = &DataBuf;
-            RunTable[op * 7](*this, Bus);
+            InternalStepsTable[op * 7](*this, Bus);
         } else if (uint8_t(StepIndex) < 6) {
             ReadTable[CR * 6 + StepIndex](*this, Bus);
         } else {
@@ -268,7 +296,7 @@ inline void CCPU::EndCycle(BusRecord& Bus)
         }
         return;
     }
-    if (uint8_t(StepIndex) < 6) RunTable[CR * 7 + StepIndex](*this, Bus);
+    if (uint8_t(StepIndex) < 6) InternalStepsTable[CR * 7 + StepIndex](*this, Bus);
     else StepIndex = -1;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The microprogram compiled: each opcode's steps instantiated from its table
-// entry (the tables BeginTable, ReadTable and RunTable point at them).
+// entry (the tables BeginTable, ReadTable and InternalStepsTable point at them).
 // Included by core/cpu.h after the class.
 #include <cstdint>
 
@@ -65,12 +65,12 @@ void CCPU::ReadDone(CCPU& c, BusRecord& Bus)
         c.DstRef = &dst; c.SrcRef = &c.DataBuf;
         ++c.StepIndex;
         c.Exec<s.Type>(dst, c.DataBuf, Bus);
-        RunFrom<Op, Idx + 1>(c, Bus);
+        InternalStepsFrom<Op, Idx + 1>(c, Bus);
     }
 }
 
 template <uint8_t Op, int Idx>
-void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
+void CCPU::InternalStepsFrom(CCPU& c, BusRecord& Bus)
 {
     if constexpr (Idx >= 6) {
         c.StepIndex = -1;
@@ -90,7 +90,7 @@ void CCPU::RunFrom(CCPU& c, BusRecord& Bus)
             if constexpr (s.Type == step::Condition) {
                 if (c.StepIndex == -1) return;                 // condition false: done
             }
-            RunFrom<Op, Idx + 1>(c, Bus);
+            InternalStepsFrom<Op, Idx + 1>(c, Bus);
         }
         // otherwise the step needs a bus cycle of its own: the next BeginCycle starts it
     }

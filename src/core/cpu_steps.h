@@ -1,78 +1,13 @@
 #pragma once
-// What each micro-step does: the processor's members of the step executor.
-// Included by core/cpu.h after the class.
+// What each micro-step does to the registers. The rules are written once,
+// for any register set R with the members A to L, F, W, Z, PC, SP, TmpCarry,
+// IFF and STACK: the processor itself (CCPU), and the copy of its registers
+// that a run of whole instructions keeps in locals.
 #include <array>
 #include <bit>
 #include <cstdint>
 
-#include "core/bus.h"
 #include "core/microprogram.h"
-
-template <uint8_t Code>
-inline uint8_t& CCPU::Operand(BusRecord& Bus)
-{
-    constexpr int hi = std::endian::native == std::endian::little ? 1 : 0;
-    if constexpr (Code == code::None) return NoOperand;
-    else if constexpr (Code == code::A) return A;
-    else if constexpr (Code == code::F) return F;
-    else if constexpr (Code == code::B) return B;
-    else if constexpr (Code == code::C) return C;
-    else if constexpr (Code == code::D) return D;
-    else if constexpr (Code == code::E) return E;
-    else if constexpr (Code == code::H) return H;
-    else if constexpr (Code == code::L) return L;
-    else if constexpr (Code == code::SPH) return reinterpret_cast<uint8_t*>(&SP)[hi];
-    else if constexpr (Code == code::SPL) return reinterpret_cast<uint8_t*>(&SP)[1 - hi];
-    else if constexpr (Code == code::PCH) return reinterpret_cast<uint8_t*>(&PC)[hi];
-    else if constexpr (Code == code::PCL) return reinterpret_cast<uint8_t*>(&PC)[1 - hi];
-    else if constexpr (Code == code::CR) return CR;
-    else if constexpr (Code == code::Z) return Z;
-    else if constexpr (Code == code::W) return W;
-    else if constexpr (Code == code::BusData) return Bus.Data;
-    else return DataBuf;
-}
-
-// The steps that read or set flags: their rules are written once, in
-// ExecInRun, on the packed form.
-template <uint8_t T>
-inline constexpr bool SetsFlags =
-    T == step::Inr || T == step::Dcr || T == step::Add || T == step::Adc || T == step::Sub ||
-    T == step::Sbb || T == step::Ana || T == step::Ora || T == step::Xra || T == step::Cmp ||
-    T == step::Pop || T == step::Rlc || T == step::Rrc || T == step::Ral || T == step::Rar ||
-    T == step::Daa || T == step::Stc || T == step::Cmc || T == step::DadLow || T == step::DadHigh;
-
-template <uint8_t T>
-inline void CCPU::Exec(uint8_t& d, const uint8_t s, BusRecord& Bus)
-{
-    using namespace step;
-    if constexpr (SetsFlags<T>) {
-        uint8_t fl = PackedFlagBytes();
-        ExecInRun<T>(d, s, fl, Bus);
-        UnpackRun(fl);
-    }
-    else if constexpr (T == Fetch) { d = s; ++PC; }
-    else if constexpr (T == Move || T == Out || T == In) d = s;
-    else if constexpr (T == IncHigh) d = uint8_t(d + TmpCarry);
-    else if constexpr (T == DecHigh) d = uint8_t(d - TmpCarry);
-    else if constexpr (T == Push) { d = s; --SP; STACK = 1; }
-    else if constexpr (T == Cma) d = uint8_t(~d);
-    else if constexpr (T == Hlt) {
-        if (!(IFF && INTRQ)) --StepIndex;       // the same step again next bus cycle
-        HALT = 1; Bus.Address = 0xFFFF; Bus.Data = 0xFF;
-    } else if constexpr (T == Di) IFF = 0;
-    else if constexpr (T == Ei) IFF = 1;
-    else if constexpr (T == JumpWZ) PC = uint16_t(W << 8 | Z);
-    else if constexpr (T == Pchl) PC = uint16_t(H << 8 | L);
-    else if constexpr (T == Sphl) SP = uint16_t(H << 8 | L);
-    else if constexpr (T == HLFromWZ) { H = W; L = Z; }
-    else if constexpr (T == Xchg) { W = H; Z = L; H = D; L = E; D = W; E = Z; }
-    else if constexpr (T == Restart) PC = StepDst;
-    else if constexpr (T == Condition) { if (!TestCondition(StepDst)) StepIndex = -1; }
-    else if constexpr (T == IncLow) { ++d; TmpCarry = d == 0; }
-    else if constexpr (T == DecLow) { --d; TmpCarry = d == 0xFF; }
-    else if constexpr (T == NoInstruction) ReportNoInstruction();
-    else ReportUnknownStep();
-}
 
 // Sign, zero and parity of a byte, in their places in F.
 inline constexpr std::array<uint8_t, 256> SignZeroParity = [] {
@@ -85,45 +20,130 @@ inline constexpr std::array<uint8_t, 256> SignZeroParity = [] {
     return t;
 }();
 
-template <uint8_t T>
-inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord& Bus)
+// The steps that read or set flags.
+constexpr bool StepSetsFlags(uint8_t t)
 {
     using namespace step;
+    return t == Inr || t == Dcr || t == Add || t == Adc || t == Sub || t == Sbb || t == Ana || t == Ora ||
+           t == Xra || t == Cmp || t == Pop || t == Rlc || t == Rrc || t == Ral || t == Rar || t == Daa ||
+           t == Stc || t == Cmc || t == DadLow || t == DadHigh;
+}
+template <uint8_t T>
+inline constexpr bool SetsFlags = StepSetsFlags(T);
+
+// The steps that need nothing but the registers (ExecWithFlags does them). The
+// rest (HLT, RST's address, a condition, no instruction) need more of the
+// processor: CCPU::Exec does those, and whole instructions do their own.
+template <uint8_t T>
+inline constexpr bool OnRegistersOnly =
+    SetsFlags<T> || T == step::Fetch || T == step::Move || T == step::Out || T == step::In ||
+    T == step::IncHigh || T == step::DecHigh || T == step::Push || T == step::Cma || T == step::Di ||
+    T == step::Ei || T == step::JumpWZ || T == step::Pchl || T == step::Sphl || T == step::HLFromWZ ||
+    T == step::Xchg || T == step::IncLow || T == step::DecLow;
+
+// The codes of the registers (RegisterOf); the other operand codes are the
+// processor's latches.
+constexpr bool IsRegisterCode(uint8_t c) { return (c >= code::A && c <= code::PCL) || c == code::Z || c == code::W; }
+
+// The register an operand code names.
+template <uint8_t Code, class R>
+[[gnu::always_inline]] inline uint8_t& RegisterOf(R& r)
+{
+    constexpr int hi = std::endian::native == std::endian::little ? 1 : 0;
+    if constexpr (Code == code::A) return r.A;
+    else if constexpr (Code == code::F) return r.F;
+    else if constexpr (Code == code::B) return r.B;
+    else if constexpr (Code == code::C) return r.C;
+    else if constexpr (Code == code::D) return r.D;
+    else if constexpr (Code == code::E) return r.E;
+    else if constexpr (Code == code::H) return r.H;
+    else if constexpr (Code == code::L) return r.L;
+    else if constexpr (Code == code::SPH) return reinterpret_cast<uint8_t*>(&r.SP)[hi];
+    else if constexpr (Code == code::SPL) return reinterpret_cast<uint8_t*>(&r.SP)[1 - hi];
+    else if constexpr (Code == code::PCH) return reinterpret_cast<uint8_t*>(&r.PC)[hi];
+    else if constexpr (Code == code::PCL) return reinterpret_cast<uint8_t*>(&r.PC)[1 - hi];
+    else if constexpr (Code == code::Z) return r.Z;
+    else {
+        static_assert(Code == code::W, "not a register code");
+        return r.W;
+    }
+}
+
+// The address a memory cycle's address code names.
+template <class R>
+[[gnu::always_inline]] inline uint16_t AddressOf(uint8_t code, const R& r)
+{
+    switch (code) {
+    case code::AtPC: return r.PC;
+    case code::AtSP: return r.SP;
+    case code::AtBC: return uint16_t(r.B << 8 | r.C);
+    case code::AtDE: return uint16_t(r.D << 8 | r.E);
+    case code::AtHL: return uint16_t(r.H << 8 | r.L);
+    case code::AtWZ: return uint16_t(r.W << 8 | r.Z);
+    case code::AtWZ1: return uint16_t((r.W << 8 | r.Z) + 1);
+    default: return 0;
+    }
+}
+
+// Whether a condition code holds for the flags packed in fl.
+[[gnu::always_inline]] inline bool ConditionHolds(uint8_t code, uint8_t fl)
+{
+    switch (code) {
+    case code::Zero: return fl & 0x40;
+    case code::NZ: return !(fl & 0x40);
+    case code::Carry: return fl & 1;
+    case code::NC: return !(fl & 1);
+    case code::PO: return !(fl & 4);
+    case code::PE: return fl & 4;
+    case code::Minus: return fl & 0x80;
+    case code::Plus: return !(fl & 0x80);
+    default: return false;
+    }
+}
+
+// Step T on d and s, with the flags packed in fl (as CCPU::PackedFlagBytes
+// lays them out): a step that sets flags leaves them in fl and F, and leaves
+// the flag bytes to the caller.
+template <uint8_t T, class R>
+[[gnu::always_inline]] inline void ExecWithFlags(R& r, uint8_t& d, const uint8_t s, uint8_t& fl)
+{
+    using namespace step;
+    static_assert(OnRegistersOnly<T>);
     const auto zsp = [](uint8_t v) __attribute__((always_inline)) { return SignZeroParity[v]; };
     const uint8_t cy0 = fl & 1;
-    if constexpr (T == Inr) { ++d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) == 0) << 4 | 2); F = fl; }
-    else if constexpr (T == Dcr) { --d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) != 0x0F) << 4 | 2); F = fl; }
+    if constexpr (T == Inr) { ++d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) == 0) << 4 | 2); r.F = fl; }
+    else if constexpr (T == Dcr) { --d; fl = uint8_t(cy0 | zsp(d) | ((d & 0x0F) != 0x0F) << 4 | 2); r.F = fl; }
     else if constexpr (T == Add) {
-        const unsigned r = d + s;
+        const unsigned v = d + s;
         const bool ac = ((d & 0x0F) + (s & 0x0F)) >= 0x10;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | (r >= 0x100)); F = fl;
+        d = uint8_t(v); fl = uint8_t(zsp(d) | ac << 4 | 2 | (v >= 0x100)); r.F = fl;
     } else if constexpr (T == Adc) {
-        const unsigned r = d + s + cy0;
+        const unsigned v = d + s + cy0;
         const bool ac = ((d & 0x0F) + (s & 0x0F) + cy0) >= 0x10;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
+        r.TmpCarry = v >= 0x100;
+        d = uint8_t(v); fl = uint8_t(zsp(d) | ac << 4 | 2 | r.TmpCarry); r.F = fl;
     } else if constexpr (T == Sub) {
         const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        d = uint8_t(d - s); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
+        d = uint8_t(d - s); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); r.F = fl;
     } else if constexpr (T == Sbb) {
         const bool ac = int(d & 0x0F) - int(s & 0x0F) - cy0 >= 0;
-        TmpCarry = unsigned(s) + cy0 > d;
-        d = uint8_t(d - s - cy0); fl = uint8_t(zsp(d) | ac << 4 | 2 | TmpCarry); F = fl;
+        r.TmpCarry = unsigned(s) + cy0 > d;
+        d = uint8_t(d - s - cy0); fl = uint8_t(zsp(d) | ac << 4 | 2 | r.TmpCarry); r.F = fl;
     } else if constexpr (T == Ana) {
         const bool ac = ((d | s) >> 3) & 1;
-        d &= s; fl = uint8_t(zsp(d) | ac << 4 | 2); F = fl;
-    } else if constexpr (T == Ora) { d |= s; fl = uint8_t(zsp(d) | 2); F = fl; }
-    else if constexpr (T == Xra) { d ^= s; fl = uint8_t(zsp(d) | 2); F = fl; }
+        d &= s; fl = uint8_t(zsp(d) | ac << 4 | 2); r.F = fl;
+    } else if constexpr (T == Ora) { d |= s; fl = uint8_t(zsp(d) | 2); r.F = fl; }
+    else if constexpr (T == Xra) { d ^= s; fl = uint8_t(zsp(d) | 2); r.F = fl; }
     else if constexpr (T == Cmp) {
         const bool ac = (d & 0x0F) >= (s & 0x0F), cy = d < s;
-        fl = uint8_t(zsp(uint8_t(d - s)) | ac << 4 | 2 | cy); F = fl;
+        fl = uint8_t(zsp(uint8_t(d - s)) | ac << 4 | 2 | cy); r.F = fl;
     } else if constexpr (T == Pop) {
-        d = s; ++SP; STACK = 1;
-        F = uint8_t((F & 0xD5) | 0x02); fl = F;
-    } else if constexpr (T == Rlc) { const uint8_t c = d >> 7; d = uint8_t(d << 1 | c); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rrc) { const uint8_t c = d & 1; d = uint8_t(d >> 1 | c << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Ral) { TmpCarry = cy0; const uint8_t c = d >> 7; d = uint8_t(d << 1 | cy0); fl = uint8_t((fl & ~1) | c); F = fl; }
-    else if constexpr (T == Rar) { TmpCarry = cy0; const uint8_t c = d & 1; d = uint8_t(d >> 1 | cy0 << 7); fl = uint8_t((fl & ~1) | c); F = fl; }
+        d = s; ++r.SP; r.STACK = 1;
+        r.F = uint8_t((r.F & 0xD5) | 0x02); fl = r.F;     // POP PSW: d is F
+    } else if constexpr (T == Rlc) { const uint8_t c = d >> 7; d = uint8_t(d << 1 | c); fl = uint8_t((fl & ~1) | c); r.F = fl; }
+    else if constexpr (T == Rrc) { const uint8_t c = d & 1; d = uint8_t(d >> 1 | c << 7); fl = uint8_t((fl & ~1) | c); r.F = fl; }
+    else if constexpr (T == Ral) { r.TmpCarry = cy0; const uint8_t c = d >> 7; d = uint8_t(d << 1 | cy0); fl = uint8_t((fl & ~1) | c); r.F = fl; }
+    else if constexpr (T == Rar) { r.TmpCarry = cy0; const uint8_t c = d & 1; d = uint8_t(d >> 1 | cy0 << 7); fl = uint8_t((fl & ~1) | c); r.F = fl; }
     else if constexpr (T == Daa) {
         uint8_t fix = 0;
         bool cy = cy0;
@@ -131,18 +151,30 @@ inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord&
         if ((fl & 0x10) || lo > 9) fix = 0x06;
         if (cy || hi > 9 || (hi == 9 && lo > 9)) { fix |= 0x60; cy = 1; }
         const bool ac = (lo + (fix & 0x0F)) >= 0x10;
-        d = uint8_t(d + fix); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); F = fl;
-    } else if constexpr (T == Stc) { fl |= 1; F = fl; }
-    else if constexpr (T == Cmc) { fl ^= 1; F = fl; }
+        d = uint8_t(d + fix); fl = uint8_t(zsp(d) | ac << 4 | 2 | cy); r.F = fl;
+    } else if constexpr (T == Stc) { fl |= 1; r.F = fl; }
+    else if constexpr (T == Cmc) { fl ^= 1; r.F = fl; }
     else if constexpr (T == DadLow) { fl = uint8_t((fl & ~1) | (d + s >= 0x100)); d = uint8_t(d + s); }   // F at DadHigh
     else if constexpr (T == DadHigh) {
-        const unsigned r = d + s + cy0;
-        TmpCarry = r >= 0x100;
-        d = uint8_t(r); fl = uint8_t((fl & ~1) | TmpCarry); F = fl;
-    } else {
-        static_assert(!SetsFlags<T>);
-        Exec<T>(d, s, Bus);
+        const unsigned v = d + s + cy0;
+        r.TmpCarry = v >= 0x100;
+        d = uint8_t(v); fl = uint8_t((fl & ~1) | r.TmpCarry); r.F = fl;
     }
+    else if constexpr (T == Fetch) { d = s; ++r.PC; }
+    else if constexpr (T == Move || T == Out || T == In) d = s;
+    else if constexpr (T == IncHigh) d = uint8_t(d + r.TmpCarry);
+    else if constexpr (T == DecHigh) d = uint8_t(d - r.TmpCarry);
+    else if constexpr (T == Push) { d = s; --r.SP; r.STACK = 1; }
+    else if constexpr (T == Cma) d = uint8_t(~d);
+    else if constexpr (T == Di) r.IFF = 0;
+    else if constexpr (T == Ei) r.IFF = 1;
+    else if constexpr (T == JumpWZ) r.PC = uint16_t(r.W << 8 | r.Z);
+    else if constexpr (T == Pchl) r.PC = uint16_t(r.H << 8 | r.L);
+    else if constexpr (T == Sphl) r.SP = uint16_t(r.H << 8 | r.L);
+    else if constexpr (T == HLFromWZ) { r.H = r.W; r.L = r.Z; }
+    else if constexpr (T == Xchg) { r.W = r.H; r.Z = r.L; r.H = r.D; r.L = r.E; r.D = r.W; r.E = r.Z; }
+    else if constexpr (T == IncLow) { ++d; r.TmpCarry = d == 0; }
+    else if constexpr (T == DecLow) { --d; r.TmpCarry = d == 0xFF; }
 }
 
 #define ZORVAN_STEP_TYPES(X) \
@@ -150,17 +182,3 @@ inline void CCPU::ExecInRun(uint8_t& d, const uint8_t s, uint8_t& fl, BusRecord&
     X(Ana) X(Ora) X(Xra) X(Cmp) X(Push) X(Pop) X(Rlc) X(Rrc) X(Ral) X(Rar) X(Daa) X(Cma) \
     X(Stc) X(Cmc) X(Hlt) X(Di) X(Ei) X(JumpWZ) X(Pchl) X(Sphl) X(HLFromWZ) X(Xchg) X(Restart) \
     X(Condition) X(IncLow) X(DecLow) X(Out) X(In) X(DadLow) X(DadHigh) X(NoInstruction)
-
-// The general executor: the step held in StepType, DstRef and SrcRef.
-inline void CCPU::DoStep(BusRecord& Bus)
-{
-    ++StepIndex;
-    uint8_t& d = *DstRef;
-    const uint8_t s = *SrcRef;
-    switch (StepType) {
-#define ZORVAN_STEP_CASE(t) case step::t: Exec<step::t>(d, s, Bus); break;
-    ZORVAN_STEP_TYPES(ZORVAN_STEP_CASE)
-#undef ZORVAN_STEP_CASE
-    default: ReportUnknownStep(); break;
-    }
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,7 +48,7 @@ const std::array<uint8_t, CMemory::TestProgramSize>& CMemory::TestProgram()
     return program;
 }
 
-CMemory::CMemory(BusRecord& bus, CMachineHooks& hooks) : Bus(bus), Hooks(hooks)
+CMemory::CMemory(BusRecord& bus) : Bus(bus)
 {
     InstallTestProgram();
 }
@@ -62,7 +63,7 @@ void CMemory::Clear()
 {
     Ram.fill(0);
     InstallTestProgram();
-    CMachineHooks::Call(Hooks.MemoryCleared);
+    Cleared();
 }
 
 void CMemory::LoadDumpBytes(std::span<const uint8_t> image)

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "core/bus.h"
-#include "core/hooks.h"
+#include "core/event.h"
 
 // 64 KB of main memory with the built-in test program at 1000h.
 class CMemory {
@@ -13,7 +13,9 @@ public:
     static constexpr int TestProgramSize = 0x10BA - 0x1000;   // 186 bytes
     std::array<uint8_t, 65536> Ram{};
 
-    CMemory(BusRecord& bus, CMachineHooks& hooks);
+    CEvent<> Cleared;   // main memory was cleared
+
+    explicit CMemory(BusRecord& bus);
     CMemory(const CMemory&) = delete;
     CMemory& operator=(const CMemory&) = delete;
 
@@ -36,5 +38,4 @@ public:
 
 private:
     BusRecord& Bus;
-    CMachineHooks& Hooks;
 };

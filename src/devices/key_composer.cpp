@@ -171,7 +171,7 @@ void CKeyComposer::SetRepeat(bool running)
 {
     if (RepeatRunning == running) return;
     RepeatRunning = running;
-    CMachineHooks::Call(RepeatChanged);
+    if (RepeatChanged) RepeatChanged();
 }
 
 void CKeyComposer::Click(int n)
@@ -200,9 +200,9 @@ void CKeyComposer::Click(int n)
     case A::RusLat: Keyboard.ToggleRus(); break;
     case A::Scroll:
         Terminal.ScrollMode = !Terminal.ScrollMode;
-        CMachineHooks::Call(Hooks.KeyboardLampsChanged);
+        Keyboard.Events.LampsChanged();
         break;
-    case A::Screenshot: CMachineHooks::Call(SaveScreenshot); break;
+    case A::Screenshot: if (SaveScreenshot) SaveScreenshot(); break;
     case A::Compose:
     case A::EscFirst:
     case A::Keypad: ComposeKey(n); break;
@@ -253,7 +253,7 @@ void CKeyComposer::ComposeKey(int n)
     if (KeyCode != 0) Keyboard.PutKey(KeyCode);
 }
 
-void CKeyComposer::RepeatTick()
+void CKeyComposer::RepeatKey()
 {
     if (LastKey != 0) ComposeKey(LastKey);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/hooks.h"
+#include "core/event.h"
 
 class CKeyboard;
 class CTerminal;
@@ -62,8 +62,7 @@ bool IsLatching(int n);
 // auto-repeat state live here.
 class CKeyComposer {
 public:
-    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal, CMachineHooks& hooks)
-        : Keyboard(keyboard), Terminal(terminal), Hooks(hooks) {}
+    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal) : Keyboard(keyboard), Terminal(terminal) {}
     CKeyComposer(const CKeyComposer&) = delete;
     CKeyComposer& operator=(const CKeyComposer&) = delete;
 
@@ -88,15 +87,14 @@ public:
     void Click(int n);
     // The composing handler shared by the character, control and cursor keys.
     void ComposeKey(int n);
-    // A tick of the repeat timer.
-    void RepeatTick();
+    // A tick of the repeat timer: the last key again.
+    void RepeatKey();
     // Composition flags cleared, no key to repeat, the repeat timer stopped.
     void Reset();
 
 private:
     CKeyboard& Keyboard;
     CTerminal& Terminal;
-    CMachineHooks& Hooks;
 
     void SetRepeat(bool running);
 };

@@ -38,20 +38,20 @@ void CKeyboard::SetMode(TMode mode)
     ModeAR = mode == TMode::AR;
     ModeKR = mode == TMode::KR;
     ModePD = mode == TMode::PD;
-    CMachineHooks::Call(Hooks.KeyboardLampsChanged);
+    Events.LampsChanged();
 }
 
 void CKeyboard::ToggleRus()
 {
     RusMode = !RusMode;
-    CMachineHooks::Call(Hooks.KeyboardLampsChanged);
+    Events.LampsChanged();
 }
 
 void CKeyboard::SetKeyDown(int n, bool down)
 {
     if (n < 1 || n > KeyCount || KeyDown[n] == down) return;
     KeyDown[n] = down;
-    CMachineHooks::Call(Hooks.KeyboardKeysChanged);
+    Events.KeysChanged();
 }
 
 void CKeyboard::ResetKeyboard()
@@ -61,6 +61,6 @@ void CKeyboard::ResetKeyboard()
     ModeAR = ModePD = false;
     ModeKR = true;
     for (int n : {KeyCtrl, KeyRusLat, KeyShiftLeft, KeyShiftRight, KeyPvt}) SetKeyDown(n, false);
-    CMachineHooks::Call(Hooks.KeyboardWasReset);
-    CMachineHooks::Call(Hooks.KeyboardLampsChanged);
+    Events.WasReset();
+    Events.LampsChanged();
 }

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/hooks.h"
+#include "core/event.h"
 
 class CTerminal;
 
@@ -28,7 +28,15 @@ public:
     enum : int { KeyCtrl = 34, KeyRusLat = 35, KeyShiftLeft = 52, KeyShiftRight = 65, KeyPvt = 87 };
     std::array<bool, KeyCount + 1> KeyDown{};
 
-    CKeyboard(CTerminal& terminal, CMachineHooks& hooks) : Terminal(terminal), Hooks(hooks) {}
+    // What the keyboard tells whoever listens.
+    struct TEvents {
+        CEvent<> LampsChanged;   // a mode (its lamp) changed
+        CEvent<> WasReset;       // back in its initial state
+        CEvent<> KeysChanged;    // a key changed its down state
+    };
+    TEvents Events;
+
+    explicit CKeyboard(CTerminal& terminal) : Terminal(terminal) {}
     CKeyboard(const CKeyboard&) = delete;
     CKeyboard& operator=(const CKeyboard&) = delete;
 
@@ -50,5 +58,4 @@ public:
 
 private:
     CTerminal& Terminal;
-    CMachineHooks& Hooks;
 };

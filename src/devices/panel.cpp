@@ -63,7 +63,7 @@ void CPanel::UpdateLamps()
         for (int i = 0; i < 8; ++i) SetLamp(LD(i), (ShownData >> i) & 1, changed);
         for (int i = 0; i < 16; ++i) SetLamp(LA(i), (ShownAddress >> i) & 1, changed);
     }
-    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+    if (changed) Events.LampsChanged();
 }
 
 void CPanel::ShowBusLamps(uint8_t data, uint16_t address)
@@ -72,14 +72,14 @@ void CPanel::ShowBusLamps(uint8_t data, uint16_t address)
     bool changed = false;
     for (int i = 0; i < 8; ++i) SetLamp(LD(i), (data >> i) & 1, changed);
     for (int i = 0; i < 16; ++i) SetLamp(LA(i), (address >> i) & 1, changed);
-    if (changed) CMachineHooks::Call(U.Hooks.LampsChanged);
+    if (changed) Events.LampsChanged();
 }
 
 void CPanel::SetRepeatTimer(bool running)
 {
     if (RepeatTimerRunning == running) return;
     RepeatTimerRunning = running;
-    CMachineHooks::Call(U.Hooks.RepeatTimerChanged);
+    Events.RepeatTimerChanged();
 }
 
 void CPanel::InitialState()
@@ -110,7 +110,7 @@ void CPanel::ResetPressed()
     U.Timer.Reset();
     if (U.Keyboard.ClearOnReset) U.Keyboard.ClearKeyBuffer();
     if (!Switch[StopSwitch]) CPU.WAIT = 0;
-    CMachineHooks::Call(U.Hooks.ProcessorStateChanged);
+    CPU.Events.StateChanged();
     UpdateLamps();
     RefreshRequested = true;
 }

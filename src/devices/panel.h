@@ -4,7 +4,8 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/shadow_memory.h"
 
 class CIntController;
@@ -58,7 +59,6 @@ public:
         CTimer& Timer;
         CKeyboard& Keyboard;
         CMessageLine& Message;
-        CMachineHooks& Hooks;
     };
 
     std::array<int8_t, LampCount> Lamp;          // as last painted
@@ -80,6 +80,13 @@ public:
     bool Visible = false;             // the panel window is shown: lamps are painted
     bool RepeatTimerRunning = true;   // the repeat timer runs while "одн" is up
     CMessageLine& Message;
+
+    // What the panel tells whoever listens.
+    struct TEvents {
+        CEvent<> LampsChanged;         // a lamp changed state
+        CEvent<> RepeatTimerChanged;   // the repeat timer started or stopped
+    };
+    TEvents Events;
 
     CPanel(BusRecord& bus, const TUnits& units);
     CPanel(const CPanel&) = delete;

@@ -12,7 +12,7 @@ const std::array<uint8_t, 31> CTerminal::CyrillicDisplayTable = {
     0xDC, 0xDB, 0xC7, 0xD8, 0xDD, 0xD9, 0xD7,         // Ь Ы З Ш Э Щ Ч
 };
 
-CTerminal::CTerminal(CMachineHooks& hooks) : Hooks(hooks)
+CTerminal::CTerminal()
 {
     ResetScreen();
 }
@@ -37,7 +37,7 @@ void CTerminal::PortOutput(uint8_t b)
 
 void CTerminal::PutChar(uint8_t b)
 {
-    if (Hooks.TerminalByte) Hooks.TerminalByte(b);
+    Events.ByteTaken(b);
     if (BusyCount != 0 && KeyboardModeKR && *KeyboardModeKR) EscapePending = false;
     BusyCount = 100 + int32_t(NextRandom() % 20);
     b &= 0x7F;
@@ -47,7 +47,7 @@ void CTerminal::PutChar(uint8_t b)
     } else {
         switch (b) {
         case 0x00: break;
-        case 0x07: CMachineHooks::Call(Hooks.Beep); break;
+        case 0x07: Events.Beep(); break;
         case 0x09: CursorCol = int8_t(CursorCol >= 72 ? CursorCol + 1 : CursorCol / 8 * 8 + 8); break;
         case 0x0A: CursorCol = 81; break;
         case 0x1B: EscapePending = true; break;
@@ -67,7 +67,7 @@ void CTerminal::PutChar(uint8_t b)
     }
     CharUnderCursor = LineAt(CursorCol);
     StoreLine();
-    CMachineHooks::Call(Hooks.TerminalWritten);
+    Events.Written();
 }
 
 void CTerminal::Escape(uint8_t b)

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/hooks.h"
-
+#include "core/event.h"
 
 // The video terminal's screen: 24 rows of 80 characters, KOI-7 N2 codes in,
 // Windows-1251 text out. Rows are held right-trimmed.
@@ -23,7 +22,15 @@ public:
     bool ScrollMode = true;
     int32_t BusyCount = 0;
 
-    explicit CTerminal(CMachineHooks& hooks);
+    // What the terminal tells whoever listens.
+    struct TEvents {
+        CEvent<uint8_t> ByteTaken;   // every byte the terminal takes, before it acts
+        CEvent<> Beep;               // BEL
+        CEvent<> Written;            // a byte was taken and the cursor moved
+    };
+    TEvents Events;
+
+    CTerminal();
     CTerminal(const CTerminal&) = delete;
     CTerminal& operator=(const CTerminal&) = delete;
     // The keyboard's KR mode flag: in KR the terminal echoes what it is sent.
@@ -48,7 +55,6 @@ public:
     static const std::array<uint8_t, 31> CyrillicDisplayTable;
 
 private:
-    CMachineHooks& Hooks;
     const bool* KeyboardModeKR = nullptr;
     std::array<std::array<char, ColCount>, RowCount> Rows{};
     std::array<uint8_t, RowCount> RowLength{};

@@ -97,7 +97,7 @@ public:
     void RunTo(uint16_t address);
     void CancelStep();
 
-    // The last CMachine::RunBusCycles ended in a stop of the debugger (it
+    // The last CMachine::RunBatch ended in a stop of the debugger (it
     // clears the flag as it begins); LastStop says why.
     bool StopPending = false;
     TStopReason LastStop;

@@ -141,7 +141,7 @@ void KeyDown(CMachine& m, uint8_t vk)
         case A::ModeKR: kb.SetMode(CKeyboard::TMode::KR); break;
         case A::ScrollLock:
             m.Terminal.ScrollMode = !m.Terminal.ScrollMode;
-            CMachineHooks::Call(m.Hooks.KeyboardLampsChanged);
+            m.Keyboard.Events.LampsChanged();
             break;
         }
     }

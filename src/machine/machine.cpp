@@ -3,27 +3,26 @@
 CMachine::CMachine(const std::string& romPath)
     : ShadowMemory(Bus, CPU),
       RomFile(ShadowMemory, romPath),
-      Memory(Bus, Hooks),
+      Memory(Bus),
       IntController(Bus, CPU, Timer),
       Ports(Bus, {CPU, ShadowMemory, Timer, IntController, Terminal, Keyboard, Message}),
-      CPU(Bus, Message, Hooks),
-      Terminal(Hooks),
-      Keyboard(Terminal, Hooks),
-      Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message, Hooks})
+      CPU(Bus, Message),
+      Keyboard(Terminal),
+      Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message})
 {
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
 }
 
-uint64_t CMachine::RunBusCycles(int n)
+uint64_t CMachine::RunBatch(int n)
 {
     Debug.StopPending = false;
-    return n > 0 ? RunToBoundaries(uint64_t(n), [] { return false; }) : 0;
+    return n > 0 ? RunAskingAtBoundaries(uint64_t(n), [] { return false; }) : 0;
 }
 
 void CMachine::PanelRefresh()
 {
     Panel.UpdateLamps();
-    CMachineHooks::Call(Hooks.ProcessorStateChanged);
+    CPU.Events.StateChanged();
     Panel.RefreshRequested = false;
 }
 
@@ -31,10 +30,10 @@ void CMachine::RunCycles(bool slowSpeed)
 {
     if (!Run.LoopFree) return;
     Run.LoopFree = false;
-    if (Run.Running || Run.StepRequest) RunBusCycles(Run.CyclesPerCall(slowSpeed));
+    if (Run.Running || Run.StepRequest) RunBatch(Run.CyclesPerCall(slowSpeed));
     if (Debug.StopPending) Run.Running = false;   // stopped as by "Приостановить работу"; the window reads the reason
     Run.StepRequest = false;
-    CMachineHooks::Call(Hooks.CyclesRun);
+    CyclesRun();
     Run.LoopFree = true;
 }
 
@@ -44,7 +43,7 @@ void CMachine::ProcessorReset()
     IntController.Reset();
     Timer.Reset();
     if (Keyboard.ClearOnReset) Keyboard.ClearKeyBuffer();
-    CMachineHooks::Call(Hooks.ProcessorStateChanged);
+    CPU.Events.StateChanged();
     Panel.UpdateLamps();
 }
 
@@ -57,6 +56,6 @@ void CMachine::RestartUnits()
     RomFile.LoadRom();
     CPU.Reset();
     Timer.Reset();
-    CMachineHooks::Call(Hooks.ProcessorStateChanged);
+    CPU.Events.StateChanged();
     Panel.UpdateLamps();
 }

@@ -6,7 +6,8 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/event.h"
+#include "core/message_line.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
 #include "machine/ports.h"
@@ -20,18 +21,20 @@
 #include "devices/keyboard.h"
 #include "devices/terminal.h"
 
-// The stop condition of RunToBoundaries, asked at instruction boundaries.
+// The stop condition of RunAskingAtBoundaries, asked at instruction boundaries.
 // Nothing else sees the cycles inside a quiet instruction then, so an
 // instruction that moves no I/O byte runs whole, and its cycles leave the
 // state that its last bus cycle leaves.
 // What stop() may read: the registers A to L, F, SP and PC, Z, W,
 // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
 // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
-// CycleDone, M1, STACK, BusDir/BusSpace, Run.CycleCount, CPU.Instructions,
+// CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
 // Terminal.BusyCount) may lag behind inside a run of whole instructions; it
 // is brought up to date before any other bus cycle and before the run
 // returns, so that whoever looks after the call sees the same machine as
-// after the same cycles run one by one. Keep stop() small and inline.
+// after the same cycles run one by one. Inside such a run PC and SP live in
+// locals: each instruction that changes them writes them back before stop()
+// is asked. Keep stop() small and inline, its common path a test or two.
 template <class F>
 concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 
@@ -39,9 +42,8 @@ concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 // Members are built in the order the machine powers up.
 class CMachine {
 public:
-    CMachineHooks Hooks;
     BusRecord Bus;
-    CMessageLine Message{Hooks};
+    CMessageLine Message;
     CShadowMemory ShadowMemory;
     CRomFile RomFile;
     CMemory Memory;
@@ -54,6 +56,8 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // A batch of bus cycles (one RunCycles call) ended.
+    CEvent<> CyclesRun;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});
@@ -89,7 +93,7 @@ public:
     // Runs up to maxCycles bus cycles, asking stop() after each; returns the
     // cycles run. A stop of the debugger ends it early.
     template <class TStop>
-    uint64_t RunWhile(uint64_t maxCycles, TStop stop)
+    uint64_t RunAskingEachCycle(uint64_t maxCycles, TStop stop)
     {
         if (Debug.Armed) [[unlikely]] return RunDebugged(maxCycles, stop);
         uint64_t done = 0;
@@ -113,7 +117,7 @@ public:
     // true (see BoundaryStop): stop() is asked only after a cycle that
     // completes an instruction, or one in which the processor waits halted.
     template <BoundaryStop TStop>
-    uint64_t RunToBoundaries(uint64_t maxCycles, TStop stop)
+    uint64_t RunAskingAtBoundaries(uint64_t maxCycles, TStop stop)
     {
         if (Debug.Armed) [[unlikely]]
             return RunDebugged(maxCycles, [&] { return (CPU.StepIndex == -1 || CPU.HALT) && stop(); });
@@ -132,7 +136,10 @@ public:
         }
         return done;
     }
-    uint64_t RunBusCycles(int n);
+    // n bus cycles (none for n <= 0) with no stop of its own: the batch of
+    // RunCycles, the runner's chunks. It clears Debug.StopPending first; a stop
+    // of the debugger ends it early.
+    uint64_t RunBatch(int n);
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
     // step or in slow speed), then the refresh of the visible windows.
@@ -147,7 +154,7 @@ private:
     using TQuietRun = CQuietRun<CMachine>;
     friend TQuietRun;
     void PanelRefresh();
-    // RunWhile with the debugger armed: every cycle a full one, watched
+    // RunAskingEachCycle with the debugger armed: every cycle a full one, watched
     // before (breakpoints, steps) and after (watchpoints, trace).
     template <class TStop>
     [[gnu::noinline]] uint64_t RunDebugged(uint64_t maxCycles, TStop stop)

@@ -176,6 +176,7 @@ TProgramFormat DetectProgramFormat(std::string_view fileName, std::span<const ui
         const std::string ext = Lower(fileName.substr(dot + 1));
         if (ext == "hex" || ext == "ihx" || ext == "ihex") return TProgramFormat::IntelHex;
         if (ext == "bin" || ext == "com" || ext == "rom") return TProgramFormat::Binary;
+        if (ext == "asm" || ext == "a80" || ext == "s") return TProgramFormat::Assembly;
     }
     bool seenColon = false;
     for (uint8_t c : bytes) {

@@ -53,9 +53,9 @@ std::string HexErrorText(const THexResult& result);
 // the end record. bytes.size() + start must not exceed 10000h.
 std::string WriteIntelHex(std::span<const uint8_t> bytes, uint16_t start);
 
-enum class TProgramFormat : uint8_t { IntelHex, Binary };
+enum class TProgramFormat : uint8_t { IntelHex, Binary, Assembly };
 
-// .hex, .ihx and .ihex files are HEX, .bin, .com and .rom files binary; any
-// other name goes by content: printable text whose first non-blank character
+// .hex, .ihx and .ihex files are HEX, .bin, .com and .rom files binary, .asm,
+// .a80 and .s files assembly source; any other name goes by content: printable text whose first non-blank character
 // is ':' is HEX.
 TProgramFormat DetectProgramFormat(std::string_view fileName, std::span<const uint8_t> bytes);

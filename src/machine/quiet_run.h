@@ -1,7 +1,7 @@
 #pragma once
 // The machine's quiet engine: the bus cycle without the stages that cannot
 // act, and whole instructions run inline between instruction boundaries.
-// CMachine drives it from RunWhile and RunToBoundaries (see the stop
+// CMachine drives it from RunAskingEachCycle and RunAskingAtBoundaries (see the stop
 // contract, TStopContract in machine.h).
 #include <array>
 #include <cstdint>
@@ -22,6 +22,40 @@ constexpr bool RunsWhole(uint8_t op)
             return false;
     return true;
 }
+
+// The registers a stop condition may read that opcode op can change.
+namespace seen {
+enum : uint32_t { A = 1, F = 2, B = 4, C = 8, D = 16, E = 32, H = 64, L = 128, W = 256, Z = 512, PC = 1024, SP = 2048, IFF = 4096 };
+constexpr uint32_t Register(uint8_t c)
+{
+    switch (c) {
+    case code::A: return A; case code::F: return F; case code::B: return B; case code::C: return C;
+    case code::D: return D; case code::E: return E; case code::H: return H; case code::L: return L;
+    case code::W: return W; case code::Z: return Z;
+    case code::SPH: case code::SPL: return SP;
+    case code::PCH: case code::PCL: return PC;
+    default: return 0;
+    }
+}
+constexpr uint32_t ChangedBy(uint8_t op)
+{
+    uint32_t m = PC;                                  // the fetch
+    for (const MicroStep& s : Microprogram[op]) {
+        if (s.Type == step::End) break;
+        if (s.Type != step::Condition && s.Type != step::Restart) m |= Register(s.Dst);
+        if (StepSetsFlags(s.Type)) m |= F;
+        switch (s.Type) {
+        case step::Push: case step::Pop: case step::Sphl: m |= SP; break;
+        case step::JumpWZ: case step::Pchl: case step::Restart: m |= PC; break;
+        case step::HLFromWZ: m |= H | L; break;
+        case step::Xchg: m |= H | L | D | E | W | Z; break;
+        case step::Di: case step::Ei: m |= IFF; break;
+        default: break;
+        }
+    }
+    return m;
+}
+}  // namespace seen
 
 // TMachine is CMachine; a parameter so that this header comes before it.
 template <class TMachine>
@@ -76,22 +110,26 @@ public:
 #undef ZORVAN_LABELS
 #undef ZORVAN_LABEL
         CCPU& c = m.CPU;
+        TRegisters r(c);
         uint64_t n = done;
         const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
         // A run of whole instructions writes its bookkeeping once, when it ends:
         // what the last instruction left (end), the cycles and instructions it counted.
         TWholeEnd end = nullptr;
         TLastCycle last;
+        uint16_t lastFetch = 0;             // the last whole instruction's opcode address
         uint64_t chainStart = n, chainInstructions = 0;
         const auto flush = [&]() __attribute__((always_inline)) {
             if (!end) return;
+            r.StoreAll(c);
             end(m, last);
             end = nullptr;
-            c.UnpackRun(last.Flags);
+            c.FetchAddress = lastFetch;
+            c.SetFlagBytes(last.Flags);
             WholeCount(m, n - chainStart, chainInstructions);
         };
         const auto next = [&]() __attribute__((always_inline)) {
-            const uint16_t pc = c.PC;
+            const uint16_t pc = r.PC;
             return kWhole[Overlay && pc < CShadowMemory::End ? m.ShadowMemory.Cells[pc] : m.Memory.Ram[pc]];
         };
         for (;;) {
@@ -100,6 +138,7 @@ public:
                 chainStart = n;
                 chainInstructions = 0;
                 last.Flags = c.PackedFlagBytes();
+                r.Load(c);
                 goto *next();
             }
             {
@@ -114,7 +153,9 @@ public:
 #define ZORVAN_WHOLE(h, l)                                                       \
             whole_##h##l:                                                        \
             if constexpr (RunsWhole(0x##h##l)) {                                 \
-                n += WholeInstruction<0x##h##l, Overlay>(m, last, end);          \
+                lastFetch = r.PC;                                                \
+                n += WholeInstruction<0x##h##l, Overlay>(m, r, last, end);       \
+                r.template StoreSeen<seen::ChangedBy(0x##h##l)>(c);              \
                 ++chainInstructions;                                             \
                 if (stop()) { flush(); done = n; return true; }                  \
                 if (n <= wholeLimit) goto *next();                               \
@@ -149,6 +190,57 @@ private:
     { return {{&StepCycle<uint8_t(I / 6), int(I % 6)>...}}; }
     static inline const std::array<TCycleFn, 256 * 6> StepCycles = MakeStepCycles(std::make_index_sequence<256 * 6>{});
 
+    // The registers in locals through a run of whole instructions: loaded
+    // when it starts; what the stop condition may read is written back after
+    // each instruction that changes it, the rest when the run ends. Locals
+    // stay in host registers: a byte stored to memory cannot alias them.
+    struct TRegisters {
+        uint16_t PC, SP;
+        uint8_t &A, &F, &B, &C, &D, &E, &H, &L, &W, &Z, &TmpCarry, &IFF, &STACK;   // the processor's own
+        explicit TRegisters(CCPU& c)
+            : A(c.A), F(c.F), B(c.B), C(c.C), D(c.D), E(c.E), H(c.H), L(c.L), W(c.W), Z(c.Z),
+              TmpCarry(c.TmpCarry), IFF(c.IFF), STACK(c.STACK)
+        {
+            Load(c);
+        }
+        [[gnu::always_inline]] void Load(const CCPU& c) { PC = c.PC; SP = c.SP; }
+        [[gnu::always_inline]] void StoreAll(CCPU& c) const { c.PC = PC; c.SP = SP; }
+        template <uint32_t Mask> [[gnu::always_inline]] void StoreSeen(CCPU& c) const
+        {
+            if constexpr (bool(Mask & seen::PC)) c.PC = PC;
+            if constexpr (bool(Mask & seen::SP)) c.SP = SP;
+        }
+    };
+    // A byte of PC or SP goes through a copy: the address of a local taken
+    // would keep it out of the host's registers.
+    static constexpr bool IsHalf(uint8_t c) { return c == code::SPH || c == code::SPL || c == code::PCH || c == code::PCL; }
+    template <uint8_t Code> [[gnu::always_inline]] static uint8_t Get(const TRegisters& r)
+    {
+        if constexpr (Code == code::SPH) return uint8_t(r.SP >> 8);
+        else if constexpr (Code == code::SPL) return uint8_t(r.SP);
+        else if constexpr (Code == code::PCH) return uint8_t(r.PC >> 8);
+        else if constexpr (Code == code::PCL) return uint8_t(r.PC);
+        else if constexpr (Code == code::None) return 0;
+        else return RegisterOf<Code>(const_cast<TRegisters&>(r));
+    }
+    // Step T with operand codes Dst and Src, d given (a memory cycle's byte) or the register Dst names.
+    template <uint8_t T, uint8_t Dst> [[gnu::always_inline]] static void Step(TRegisters& r, uint8_t s, uint8_t& fl)
+    {
+        if constexpr (IsHalf(Dst)) {
+            uint8_t d = Get<Dst>(r);
+            ExecWithFlags<T>(r, d, s, fl);
+            if constexpr (Dst == code::SPH) r.SP = uint16_t(d << 8 | (r.SP & 0xFF));
+            else if constexpr (Dst == code::SPL) r.SP = uint16_t((r.SP & 0xFF00) | d);
+            else if constexpr (Dst == code::PCH) r.PC = uint16_t(d << 8 | (r.PC & 0xFF));
+            else r.PC = uint16_t((r.PC & 0xFF00) | d);
+        } else if constexpr (Dst == code::None) {
+            uint8_t d = 0;
+            ExecWithFlags<T>(r, d, s, fl);
+        } else {
+            ExecWithFlags<T>(r, RegisterOf<Dst>(r), s, fl);
+        }
+    }
+
     // A whole instruction in the quiet state. The bus cycles inside it stay in
     // locals; what the last one leaves on the bus and in the processor is written
     // once, when the run of whole instructions ends.
@@ -158,7 +250,7 @@ private:
         uint8_t Data = 0xFF;
         bool Served = false;        // by the ROM and shadow memory
         uint8_t Buf = 0;            // DataBuf
-        uint8_t Flags = 0;          // the flags, packed (see CCPU::ExecInRun)
+        uint8_t Flags = 0;          // the flags, packed (see ExecWithFlags)
     };
     template <bool Overlay> [[gnu::always_inline]] static uint8_t WholeRead(TMachine& m, uint16_t a, TLastCycle& last)
     {
@@ -185,50 +277,44 @@ private:
     // Writes what a whole instruction's last cycle leaves, given what it read or wrote.
     using TWholeEnd = void (*)(TMachine&, TLastCycle);
     template <uint8_t Op, bool Overlay>
-    [[gnu::always_inline]] static uint64_t WholeInstruction(TMachine& m, TLastCycle& last, TWholeEnd& end)
+    [[gnu::always_inline]] static uint64_t WholeInstruction(TMachine& m, TRegisters& r, TLastCycle& last, TWholeEnd& end)
     {
-        CCPU& c = m.CPU;
-        last.Buf = WholeRead<Overlay>(m, c.PC, last);
-        ++c.PC;
-        return WholeSteps<Op, 0, Overlay, 1, -1, -1>(m, last, end);
+        last.Buf = WholeRead<Overlay>(m, r.PC, last);
+        ++r.PC;
+        return WholeSteps<Op, 0, Overlay, 1, -1, -1>(m, r, last, end);
     }
     // Step Idx of opcode Op; the cycles so far, and the last step and the last
     // step with a bus cycle (-1: the fetch).
     template <uint8_t Op, int Idx, bool Overlay, int Cycles, int LastStep, int LastCycle>
-    [[gnu::always_inline]] static uint64_t WholeSteps(TMachine& m, TLastCycle& last, TWholeEnd& end)
+    [[gnu::always_inline]] static uint64_t WholeSteps(TMachine& m, TRegisters& r, TLastCycle& last, TWholeEnd& end)
     {
         constexpr MicroStep s = Idx < 6 ? Microprogram[Op][Idx] : MicroStep{};
         if constexpr (Idx >= 6 || s.Type == step::End) {
             return WholeEnd<Op, Overlay, Cycles, LastStep, LastCycle>(end);
         } else {
-            CCPU& c = m.CPU;
-            BusRecord& Bus = m.Bus;
             if constexpr (s.Cycle == TBusCycle::Internal) {
                 if constexpr (s.Type == step::Condition) {
-                    if (!CCPU::TestConditionInRun(s.Dst, last.Flags))
-                        return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, last, end);
+                    if (!ConditionHolds(s.Dst, last.Flags)) return WholeEnd<Op, Overlay, Cycles, Idx, LastCycle>(end);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, r, last, end);
                 } else if constexpr (s.Type == step::Restart) {
-                    c.PC = s.Dst;
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, last, end);
+                    r.PC = s.Dst;
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, r, last, end);
                 } else {
-                    c.template ExecInRun<s.Type>(c.template Operand<s.Dst>(Bus), c.template Operand<s.Src>(Bus),
-                                                 last.Flags, Bus);
-                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, last, end);
+                    Step<s.Type, s.Dst>(r, Get<s.Src>(r), last.Flags);
+                    return WholeSteps<Op, Idx + 1, Overlay, Cycles, Idx, LastCycle>(m, r, last, end);
                 }
             } else {
                 if constexpr (s.Cycle == TBusCycle::MemoryRead) {
-                    last.Buf = WholeRead<Overlay>(m, c.CycleAddress(s.Src), last);
-                    c.template ExecInRun<s.Type>(c.template Operand<s.Dst>(Bus), last.Buf, last.Flags, Bus);
+                    last.Buf = WholeRead<Overlay>(m, AddressOf(s.Src, r), last);
+                    Step<s.Type, s.Dst>(r, last.Buf, last.Flags);
                 } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
-                    c.template ExecInRun<s.Type>(last.Buf, c.template Operand<s.Src>(Bus), last.Flags, Bus);
-                    WholeWrite<Overlay>(m, c.CycleAddress(s.Dst), last.Buf, last);   // a push writes at the new SP
+                    ExecWithFlags<s.Type>(r, last.Buf, Get<s.Src>(r), last.Flags);
+                    WholeWrite<Overlay>(m, AddressOf(s.Dst, r), last.Buf, last);   // a push writes at the new SP
                 } else {
                     last.Address = 0xFFFF; last.Data = 0xFF; last.Served = false;
-                    c.template ExecInRun<s.Type>(c.template Operand<s.Dst>(Bus), c.template Operand<s.Src>(Bus),
-                                                 last.Flags, Bus);
+                    Step<s.Type, s.Dst>(r, Get<s.Src>(r), last.Flags);
                 }
-                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(m, last, end);
+                return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(m, r, last, end);
             }
         }
     }

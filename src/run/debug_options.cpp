@@ -6,7 +6,10 @@
 #include "core/hex.h"
 #include "core/hex_parse.h"
 #include "machine/machine.h"
+#include "asm/assembler.h"
 #include "asm/disasm.h"
+#include "asm/lexer.h"
+#include "asm/listing.h"
 #include "machine/peek.h"
 #include "machine/program_file.h"
 
@@ -45,13 +48,31 @@ bool IsHexName(const std::string& file)
     return DetectProgramFormat(file, {}) == TProgramFormat::IntelHex;
 }
 
-// A HEX file as text: a regular file, at most the text limit.
-std::string ReadText(const std::string& path)
+bool IsSourceName(const std::string& file)
+{
+    return DetectProgramFormat(file, {}) == TProgramFormat::Assembly;
+}
+
+// A HEX file or a source as text: a regular file, at most the text limit.
+std::string ReadText(const std::string& path, const char* kind = "a HEX file")
 {
     const TFileRead r = ReadRegularFile(path, TextFileLimit);
     if (!r.Status.Ok()) throw TError("cannot read " + path + ": " + FileStatusText(r.Status));
-    if (r.Longer) throw TError(path + ": longer than " + std::to_string(TextFileLimit) + " bytes, too long for a HEX file");
+    if (r.Longer) throw TError(path + ": longer than " + std::to_string(TextFileLimit) + " bytes, too long for " + kind);
     return std::string(r.Bytes.begin(), r.Bytes.end());
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last + 1 - first);
+}
+
+// A --break that starts like a name: a label when one is known, else a hex address.
+bool LooksLikeName(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    return first != std::string::npos && CLexer::IsNameStart(text[first]);
 }
 
 // Through a temporary file beside the target, then a rename: a failed save leaves the old file.
@@ -75,11 +96,21 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
         const std::string v = argv[i + 1];
         const auto at = v.rfind('@');
         const std::string file = at == std::string::npos ? v : v.substr(0, at);
+        if (IsSourceName(v)) {
+            ++i;
+            HexLoads.push_back({v, 0, true});
+            return true;
+        }
         if (!IsHexName(file)) return false;     // a binary file at an address
         ++i;
         HexLoads.push_back({file, at == std::string::npos ? uint16_t(0) : Address(v.substr(at + 1), "--load offset")});
     } else if (a == "--break") {
-        Breaks.push_back(Address(value(), "--break"));
+        const std::string v = value();
+        if (LooksLikeName(v)) BreakNames.push_back(Trimmed(v));
+        else Breaks.push_back(Address(v, "--break"));
+    } else if (a == "--listing") {
+        ListingFile = value();
+        if (ListingFile.empty()) throw TError("--listing needs a file name, not an empty one");
     } else if (a == "--regs") {
         Regs = true;
     } else if (a == "--trace") {
@@ -98,18 +129,43 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
     return true;
 }
 
-void TDebugOptions::Prepare(CMachine& m) const
+void TDebugOptions::Prepare(CMachine& m, std::FILE* errors) const
 {
-    std::vector<THexResult> files;
+    std::vector<std::vector<TProgramSegment>> files;
+    std::string listing;
+    int failed = 0;
+    Symbols.Clear();
     for (const THexLoad& l : HexLoads) {
-        THexResult r = ParseIntelHex(ReadText(l.File), l.Offset);
-        if (!r.Ok()) throw TError(l.File + ": " + HexErrorText(r));
-        files.push_back(std::move(r));
+        if (!l.Source) {
+            THexResult r = ParseIntelHex(ReadText(l.File), l.Offset);
+            if (!r.Ok()) throw TError(l.File + ": " + HexErrorText(r));
+            files.push_back(std::move(r.Segments));
+            continue;
+        }
+        TAsmResult r = Assemble(ReadText(l.File, "a source"));
+        for (const TAsmError& e : r.Errors) std::fprintf(errors, "%s\n", AsmErrorText(l.File, e).c_str());
+        failed += int(r.Errors.size());
+        listing += FormatAsmListing(r) + "\n" + FormatSymbolTable(r.Symbols);
+        for (const TSymbol* s : r.Symbols.ByName()) Symbols.Define(*s);
+        files.push_back(std::move(r.Segments));
     }
-    for (const THexResult& r : files)
-        for (const TProgramSegment& s : r.Segments)
+    if (!ListingFile.empty()) {
+        if (std::none_of(HexLoads.begin(), HexLoads.end(), [](const THexLoad& l) { return l.Source; }))
+            throw TError("--listing needs a source to list: --load FILE.asm");
+        SaveFile(ListingFile, listing);
+    }
+    if (failed > 0)
+        throw TError(std::to_string(failed) + (failed == 1 ? " error" : " errors") + " in the source: nothing loaded");
+    std::vector<uint16_t> breaks = Breaks;
+    for (const std::string& name : BreakNames) {
+        if (const auto a = Symbols.Address(name)) breaks.push_back(*a);
+        else if (const auto h = ParseHexAddress(name)) breaks.push_back(*h);
+        else throw TError("--break: neither a hexadecimal address 0000 to FFFF nor a label of the source: " + name);
+    }
+    for (const auto& segments : files)
+        for (const TProgramSegment& s : segments)
             std::copy(s.Bytes.begin(), s.Bytes.end(), m.Memory.Ram.begin() + s.Address);
-    for (uint16_t b : Breaks) m.Debug.SetBreakpoint(b, true);
+    for (uint16_t b : breaks) m.Debug.SetBreakpoint(b, true);
     if (Trace > 0) m.Debug.SetTracing(true);
 }
 
@@ -130,8 +186,12 @@ std::string TDebugOptions::Listing(const CMachine& m) const
 {
     std::string out;
     if (!Disasm) return out;
-    for (const TListingLine& l : ListRange(Disasm->first, Disasm->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }))
+    const TDisasmStyle style{EDisasmForm::Display, Symbols.Empty() ? nullptr : &Symbols};
+    for (const TListingLine& l :
+         ListRange(Disasm->first, Disasm->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }, style)) {
+        if (const TSymbol* label = style.Symbols ? style.Symbols->At(l.Address) : nullptr) out += label->Name + ":\n";
         out += FormatListingLine(l) + '\n';
+    }
     return out;
 }
 

@@ -7,11 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "asm/symbols.h"
+
 class CMachine;
 
 // The runner's program-file and debugging options:
 //   --load FILE.hex[@OFFSET]  an Intel HEX file at its own addresses, moved by OFFSET
-//   --break ADDR              stop before the instruction at ADDR (repeatable)
+//   --load FILE.asm           a source (.asm, .a80, .s) assembled and loaded at its addresses
+//   --listing FILE            the listing and symbol table of the sources loaded
+//   --break ADDR|LABEL        stop before the instruction at ADDR or at a label of
+//                             the sources loaded (repeatable)
 //   --regs                    the registers and flags at the end
 //   --trace N                 the last N bus cycles (N <= 256) at the end
 //   --disasm START,END        the listing after loading, of what the processor would
@@ -25,6 +30,7 @@ struct TDebugOptions {
     struct THexLoad {
         std::string File;
         uint16_t Offset = 0;
+        bool Source = false;        // assembly source: no offset, its own ORG
     };
     struct TSave {
         std::string File;
@@ -32,6 +38,10 @@ struct TDebugOptions {
     };
     std::vector<THexLoad> HexLoads;
     std::vector<uint16_t> Breaks;
+    std::vector<std::string> BreakNames;    // starting with a letter: a label, else a hex address
+    std::string ListingFile;
+    // The symbols of the sources loaded, for --break and --disasm (set by Prepare).
+    mutable CSymbolTable Symbols;
     bool Regs = false;
     int Trace = 0;
     std::optional<std::pair<uint16_t, uint16_t>> Disasm;
@@ -41,9 +51,13 @@ struct TDebugOptions {
     // --load only for a HEX file name. Throws TError on a bad value.
     bool Take(int argc, char** argv, int& i);
 
-    // Loads the HEX files (each whole file checked before a byte is written)
-    // and arms the breakpoints and the trace. Throws TError.
-    void Prepare(CMachine& m) const;
+    bool HasBreaks() const { return !Breaks.empty() || !BreakNames.empty(); }
+
+    // Loads the HEX files and the sources (each whole file checked, each source
+    // assembled without an error, before a byte is written) and arms the
+    // breakpoints and the trace. A source's errors go to errors, one a line as
+    // FILE:LINE:COLUMN: message. Throws TError.
+    void Prepare(CMachine& m, std::FILE* errors = stderr) const;
     // The run's end: registers, trace, saved files. Throws TError for a file that cannot be written.
     void Finish(const CMachine& m, std::FILE* out) const;
     std::string Listing(const CMachine& m) const;

@@ -1,4 +1,5 @@
 // zorvan-run: the machine headless, driven from the command line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -7,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "machine/data_folder.h"
 #include "machine/file_io.h"
 #include "machine/image_files.h"
 #include "machine/machine.h"
+#include "machine/program_file.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
 #include "run/options.h"
@@ -60,27 +64,82 @@ void LoadMemory(const TOptions& o, CMachine& m)
     }
 }
 
+// A CP/M program: a binary image for 0100h, or a HEX file whose records lie from 0100h below the BDOS.
+std::vector<uint8_t> ReadCpmProgram(const std::string& path)
+{
+    const std::string tooLong = "longer than FA00h bytes: it does not fit below the BDOS at FB00h";
+    std::vector<uint8_t> bytes = ReadProgram(path, std::max<size_t>(CCpmHost::MaxProgram, TextFileLimit), tooLong);
+    if (DetectProgramFormat(path, bytes) != TProgramFormat::IntelHex) {
+        if (bytes.size() > CCpmHost::MaxProgram) throw TUsageError(path + ": " + tooLong);
+        return bytes;
+    }
+    const THexResult hex = ParseIntelHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!hex.Ok()) throw TUsageError(path + ": " + HexErrorText(hex));
+    std::vector<uint8_t> image;
+    for (const TProgramSegment& seg : hex.Segments) {
+        const size_t end = size_t(seg.Address) + seg.Bytes.size();
+        if (seg.Address < CCpmHost::Load || end > CCpmHost::Bdos)
+            throw TUsageError(path + ": a record at " + HexWord(seg.Address) +
+                              " lies outside the program's memory, 0100h to FAFFh");
+        if (image.size() < end - CCpmHost::Load) image.resize(end - CCpmHost::Load, 0);
+        std::copy(seg.Bytes.begin(), seg.Bytes.end(), image.begin() + (seg.Address - CCpmHost::Load));
+    }
+    return image;
+}
+
+void Note(const std::string& text) { std::fprintf(stderr, "zorvan-run: %s\n", text.c_str()); }
+
 int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
 {
     CCpmHost host(m);
-    const auto program = ReadProgram(o.Cpm, CCpmHost::MaxProgram, "longer than FD00h bytes: it does not fit below FE00h");
+    host.Note = Note;
+    const auto program = ReadCpmProgram(o.Cpm);
+    if (program.empty()) throw TUsageError(o.Cpm + ": the program is empty");
+    if (!o.CpmDir.empty()) {
+        const std::string why = host.Disk.Mount(o.CpmDir);
+        if (!why.empty()) throw TUsageError("--cpm-dir " + o.CpmDir + ": " + why);
+    }
     LoadMemory(o, m);
-    const std::string err = host.Prepare(program);
+    o.Debug.Prepare(m);
+    const std::string err = host.Prepare(program, o.CpmArgs);
     if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
+    if (o.Debug.Disasm) {       // nothing runs: the listing, then the state as loaded
+        std::fputs(o.Debug.Listing(m).c_str(), stdout);
+        out.Check();
+        if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+        o.Debug.Finish(m, stdout);
+        return 0;
+    }
+    size_t typed = 0;
+    for (const TKeyWait& w : o.KeyWaits) {
+        host.Input.Add(std::string_view(o.Keys).substr(typed, w.At - typed));
+        host.Input.AddWait(w.Text);
+        typed = w.At;
+    }
+    host.Input.Add(std::string_view(o.Keys).substr(typed));
+    if (!::isatty(0)) host.Input.SetStream(0);
+
     const uint64_t cycles = o.Cycles.value_or(kDefaultCpmCycles);
     const auto t0 = std::chrono::steady_clock::now();
     const auto r = host.Run(cycles, [](char c) { std::fputc(c, stdout); });
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.Check();
+    host.WriteOpenFiles();
     if (o.Stats) PrintStats(r.Cycles, r.Instructions, s);
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
     out.Check();
     if (r.Halted)
-        std::fprintf(stderr, "zorvan-run: the program halted at %s with interrupts disabled\n",
-                     HexWord(uint16_t(m.CPU.PC - 1)).c_str());
+        std::fprintf(stderr, "zorvan-run: the program halted at %s with interrupts %s\n",
+                     HexWord(uint16_t(m.CPU.PC - 1)).c_str(),
+                     m.CPU.IFF ? "enabled, and nothing can interrupt it" : "disabled");
+    else if (!r.Fault.empty())
+        Note(r.Fault);
+    else if (r.Stopped)
+        Note("stopped: " + StopReasonText(m.Debug.LastStop));
     else if (!r.Finished)
         std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n", (unsigned long long)cycles);
-    return r.Finished ? 0 : 1;
+    o.Debug.Finish(m, stdout);
+    return r.Finished || r.Stopped ? 0 : 1;
 }
 
 int Run(const TOptions& o, COutputCheck& out)
@@ -103,12 +162,13 @@ int Run(const TOptions& o, COutputCheck& out)
     }
     m.Timer.SetRate(1000000.0 / o.Rate);
     if (o.Transcript) {
-        m.Hooks.TerminalByte = [](uint8_t b) {
+        // The runner wires its own machine: the transcript listens to the terminal.
+        m.Terminal.Events.ByteTaken.Add([](uint8_t b) {
             b &= 0x7F;
             const std::string s = b >= 0x60 && b < 0x7F ? Cp1251ToUtf8(std::string(1, CTerminal::DisplayChar(b)))
                                                         : std::string(1, char(b));
             std::fputs(s.c_str(), stdout);
-        };
+        });
     }
     if (!o.Cpm.empty()) return RunCpm(o, m, out);
 
@@ -137,7 +197,7 @@ int Run(const TOptions& o, COutputCheck& out)
     int rc = 0;
     if (o.Until) rc = session.RunUntilText(*o.Until, cycles, o.UntilHalt) ? 0 : 1;
     else if (o.UntilHalt) rc = session.RunUntilHalt(cycles) ? 0 : 1;
-    else if (!o.Debug.Breaks.empty()) rc = session.RunUntilStop(cycles) ? 0 : 1;
+    else if (o.Debug.HasBreaks()) rc = session.RunUntilStop(cycles) ? 0 : 1;
     else session.Run(cycles);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.Check();

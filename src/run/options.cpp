@@ -101,6 +101,16 @@ TOptions ParseArguments(int argc, char** argv)
             o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
             if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
         } else if (a == "--cpm") o.Cpm = named();
+        else if (a == "--cpm-dir") {
+            o.CpmDir = value();
+            if (o.CpmDir.empty()) throw TUsageError("--cpm-dir needs a folder name, not an empty one");
+        } else if (a == "--cpm-args") {
+            o.CpmArgs = value();
+            if (o.CpmArgs.size() > 126) throw TUsageError("--cpm-args: longer than the 126 characters of a command tail");
+            for (char c : o.CpmArgs)
+                if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F)
+                    throw TUsageError("--cpm-args: only printable ASCII characters go into a command tail");
+        }
         else if (a == "--help" || a == "-h") {
             o.Help = true;
             return o;
@@ -108,15 +118,17 @@ TOptions ParseArguments(int argc, char** argv)
         else throw TUsageError("unknown argument: " + a);
     }
     if (o.Debug.Disasm) {       // the listing is all that is done: nothing runs
-        const char* refused = o.Debug.Trace ? "--trace" : !o.Debug.Breaks.empty() ? "--break"
+        const char* refused = o.Debug.Trace ? "--trace" : o.Debug.HasBreaks() ? "--break"
                             : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
                             : o.UntilHalt ? "--until-halt" : nullptr;
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --disasm: nothing runs");
     }
     if (!o.Cpm.empty()) {
-        const char* refused = o.Start ? "--start" : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
-                            : o.UntilHalt ? "--until-halt" : nullptr;
+        const char* refused = o.Start ? "--start" : o.Until ? "--until" : o.UntilHalt ? "--until-halt" : nullptr;
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
+    } else {
+        if (!o.CpmDir.empty()) throw TUsageError("--cpm-dir applies only with --cpm");
+        if (!o.CpmArgs.empty()) throw TUsageError("--cpm-args applies only with --cpm");
     }
     return o;
 }

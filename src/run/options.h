@@ -21,10 +21,17 @@ inline constexpr const char* kUsage =
     "                  [--screen] [--transcript] [--stats] [--rate N] [--cpm FILE]\n"
     "                  [--load FILE.hex[@OFFSET]]... [--break ADDR]... [--regs] [--trace N]\n"
     "                  [--disasm START,END] [--save FILE@START,END]...\n"
+    "                  [--load FILE.asm]... [--listing FILE] [--break LABEL]...\n"
+    "                  [--cpm-dir DIR] [--cpm-args TEXT]\n"
     "In --keys, \\w{TEXT} waits until the program has printed TEXT before typing on.\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
-    "before the run (the program and page zero go over them); --start, --keys,\n"
-    "--until and --until-halt are refused.\n";
+    "before the run (the program and page zero go over them); --start, --until and\n"
+    "--until-halt are refused. The CP/M console reads --keys, then standard input\n"
+    "when it is not a terminal; --cpm-dir makes DIR drive A:, --cpm-args gives the\n"
+    "command tail. A source (.asm, .a80, .s) is assembled first; its errors print\n"
+    "as FILE:LINE:COLUMN: message and nothing is loaded. --disasm lists and stops,\n"
+    "nothing runs: --trace, --break, --keys, --until and --until-halt are refused\n"
+    "beside it.\n";
 
 inline constexpr uint64_t kDefaultCycles = 100'000'000;
 inline constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
@@ -52,6 +59,8 @@ struct TOptions {
     bool Stats = false;
     double Rate = 500000;
     std::string Cpm;
+    std::string CpmDir;                 // drive A: of a CP/M program; none when empty
+    std::string CpmArgs;                // its command tail
     TDebugOptions Debug;
     bool Help = false;     // --help or -h: print the usage and do nothing else
 };

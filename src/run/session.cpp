@@ -4,10 +4,7 @@
 
 #include "core/text.h"
 
-CRunSession::~CRunSession()
-{
-    if (Hooked) M.Hooks.TerminalByte = std::move(OuterTerminalByte);
-}
+CRunSession::~CRunSession() = default;
 
 void CRunSession::Type(std::string_view codes)
 {
@@ -19,18 +16,16 @@ void CRunSession::Type(std::string_view codes)
 void CRunSession::WaitFor(std::string_view text)
 {
     Steps.push_back({std::string(text), {}});
-    Hook();
+    Listen();
 }
 
-void CRunSession::Hook()
+void CRunSession::Listen()
 {
-    if (Hooked) return;
-    Hooked = true;
-    OuterTerminalByte = M.Hooks.TerminalByte;
-    M.Hooks.TerminalByte = [this](uint8_t b) {
-        if (OuterTerminalByte) OuterTerminalByte(b);
+    if (Listening) return;
+    Listening = true;
+    Output.Listen(M.Terminal.Events.ByteTaken, [this](uint8_t b) {
         if (Watching) Printed(b);
-    };
+    });
 }
 
 void CRunSession::Printed(uint8_t b)
@@ -61,19 +56,19 @@ void CRunSession::Advance()
 bool CRunSession::RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt)
 {
     const std::string wanted = Utf8ToCp1251(text);
-    return RunWhile(maxCycles, [&] { return !(M.Terminal.ScreenContains(wanted) || (orHalt && M.CPU.HALT)); });
+    return RunInChunks(maxCycles, [&] { return !(M.Terminal.ScreenContains(wanted) || (orHalt && M.CPU.HALT)); });
 }
 
 bool CRunSession::RunUntilHalt(uint64_t maxCycles)
 {
-    return RunWhile(maxCycles, [&] { return !M.CPU.HALT; });
+    return RunInChunks(maxCycles, [&] { return !M.CPU.HALT; });
 }
 
 bool CRunSession::RunUntilIdle(uint64_t maxCycles, uint64_t settleCycles)
 {
     std::array<uint32_t, CTerminal::RowCount> seen{};
     uint64_t quiet = 0;
-    return RunWhile(maxCycles, [&] {
+    return RunInChunks(maxCycles, [&] {
         bool changed = false;
         for (int r = 0; r < CTerminal::RowCount; ++r)
             if (M.Terminal.RowVersion(r) != seen[r]) { seen[r] = M.Terminal.RowVersion(r); changed = true; }

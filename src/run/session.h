@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +28,7 @@ public:
     // The text the keys are waiting for (UTF-8); empty when they are not waiting.
     std::string Waiting() const { return Watching ? Steps[Step].Wait : std::string(); }
 
-    void Run(uint64_t cycles) { RunWhile(cycles, [] { return true; }); }
+    void Run(uint64_t cycles) { RunInChunks(cycles, [] { return true; }); }
     // Both return false when the cycles ran out first. The text is UTF-8;
     // with orHalt a halt of the processor stops the run too.
     bool RunUntilText(std::string_view text, uint64_t maxCycles, bool orHalt = false);
@@ -35,7 +36,7 @@ public:
     // Runs until the keys are all taken and the screen stays quiet for settleCycles.
     bool RunUntilIdle(uint64_t maxCycles, uint64_t settleCycles = 200000);
     // Runs until the debugger stops the machine (a breakpoint, watchpoint or step).
-    bool RunUntilStop(uint64_t maxCycles) { return RunWhile(maxCycles, [] { return true; }); }
+    bool RunUntilStop(uint64_t maxCycles) { return RunInChunks(maxCycles, [] { return true; }); }
 
     uint64_t Cycles() const { return Total; }
 
@@ -54,11 +55,11 @@ private:
     bool Watching = false;        // Steps[Step].Wait is being looked for in the output
     std::string Wanted;           // its text as the terminal shows it (Windows-1251)
     std::string Seen;             // the last bytes printed since the wait began, as shown
-    bool Hooked = false;
-    std::function<void(uint8_t)> OuterTerminalByte;
+    CListeners Output;            // the terminal's output, once a wait is set
+    bool Listening = false;
     uint64_t Total = 0;
 
-    void Hook();
+    void Listen();
     void Printed(uint8_t b);
     // Moves the steps along: a step without a wait, or whose text was seen,
     // goes to the queue once the codes before it are all handed over.
@@ -72,14 +73,14 @@ private:
     // Runs in chunks; between chunks feeds keys and asks keepGoing(). A stop
     // of the debugger ends the run as a met stop condition.
     template <class F>
-    bool RunWhile(uint64_t maxCycles, F keepGoing)
+    bool RunInChunks(uint64_t maxCycles, F keepGoing)
     {
         uint64_t done = 0;
         while (done < maxCycles) {
             FeedKeys();
             if (!keepGoing()) return true;
             const uint64_t n = std::min<uint64_t>(Chunk, maxCycles - done);
-            const uint64_t ran = M.RunBusCycles(int(n));
+            const uint64_t ran = M.RunBatch(int(n));
             done += ran;
             Total += ran;
             if (M.Debug.StopPending) return true;

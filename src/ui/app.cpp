@@ -101,19 +101,15 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     Arrangement->State = CPUStateForm;
     Arrangement->Dump = DumpForm;
     M.Keyboard.ClearOnReset = UiState->Settings().ClearKeyboardBuffer;
-    InstallHooks();
+    ListenToTheMachine();
     Wire();
 }
 
 TApp::~TApp()
 {
     // The machine outlives the windows: leave no slot pointing at them.
-    M.Hooks.CyclesRun = nullptr;
+    Listeners.Clear();
     RunLoop->Refresh = nullptr;
-    M.Hooks.ProcessorStateChanged = nullptr;
-    M.Hooks.MemoryCleared = nullptr;
-    M.Hooks.Beep = nullptr;
-    M.Hooks.Warning = nullptr;
     delete HelpForm;
     delete AboutForm;
     delete DebuggerForm;
@@ -135,9 +131,8 @@ TApp::~TApp()
     delete UiState;
 }
 
-void TApp::InstallHooks()
+void TApp::ListenToTheMachine()
 {
-    CMachineHooks& h = M.Hooks;
     // The windows that show the machine, refreshed once per slice of the run
     // loop (or after a lone batch: a step, slow speed, the stopped machine).
     RunLoop->Refresh = [this] {
@@ -153,19 +148,28 @@ void TApp::InstallHooks()
         if (PKUForm->isVisible()) PKUForm->UpdateLamps();
         TerminalForm->RefreshScreen();
     };
-    h.CyclesRun = [this] { RunLoop->BatchEnded(); };
-    h.ProcessorStateChanged = [this] {
+    // What the machine's units tell the windows.
+    CListeners& l = Listeners;
+    l.Listen(M.CyclesRun, [this] { RunLoop->BatchEnded(); });
+    l.Listen(M.CPU.Events.StateChanged, [this] {
         CPUStateForm->ShowState();
         RunLoop->EndSlice();
-    };
-    h.MemoryCleared = [this] {
-        if (DumpForm->isVisible()) DumpForm->FillCells(false);
-    };
-    h.Beep = [] { QApplication::beep(); };
-    h.Warning = [this](const std::string& text, const std::string& caption) {
+    });
+    l.Listen(M.CPU.Events.Warning, [this](const std::string& text, const std::string& caption) {
         RunLoop->EndSlice();
         QMessageBox::information(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
-    };
+    });
+    l.Listen(M.Memory.Cleared, [this] {
+        if (DumpForm->isVisible()) DumpForm->FillCells(false);
+    });
+    l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
+    l.Listen(M.Terminal.Events.Written, [this] { TerminalForm->CursorRestart(); });
+    l.Listen(M.Message.Changed, [this] { PKUForm->MessageChanged(); });
+    l.Listen(M.Panel.Events.LampsChanged, [this] { PKUForm->Face->LampsChanged(); });
+    l.Listen(M.Panel.Events.RepeatTimerChanged, [this] { PKUForm->FollowRepeatTimer(); });
+    l.Listen(M.Keyboard.Events.LampsChanged, [this] { KeyboardForm->UpdateKeyboardLamps(); });
+    l.Listen(M.Keyboard.Events.WasReset, [this] { KeyboardForm->ResetLook(); });
+    l.Listen(M.Keyboard.Events.KeysChanged, [this] { KeyboardForm->UpdateKeys(); });
 }
 
 void TApp::Wire()

@@ -58,7 +58,8 @@ public:
 
 private:
     CMachine& M;
-    void InstallHooks();
+    CListeners Listeners;   // the windows' listeners to the machine's events
+    void ListenToTheMachine();
     void Wire();
 };
 

@@ -582,7 +582,7 @@ void TDebuggerForm::GoClick()
 
 void TDebuggerForm::StateEdited()
 {
-    CMachineHooks::Call(M.Hooks.ProcessorStateChanged);
+    M.CPU.Events.StateChanged();
     FillListing();
     FillRegisters();
 }

@@ -15,13 +15,13 @@
 #include "ui/fonts.h"
 #include "ui/pictures.h"
 
-const std::array<const char*, 6> THelpForm::PageNames = {"About",        "Description", "Controls",
-                                                         "Requirements", "Version",     "FirstProgram"};
+const std::array<const char*, 7> THelpForm::PageNames = {"About",   "Description", "Controls",    "Requirements",
+                                                         "Version", "Assembler",   "FirstProgram"};
 
 namespace {
 
-const char* const Captions[6] = {"О программе", "Описание", "Управление", "Требования", "Версии",
-                                 "Первая программа"};
+const char* const Captions[7] = {"О программе", "Описание",  "Управление",      "Требования",
+                                 "Версии",      "Ассемблер", "Первая программа"};
 
 // The lines of a text; CR LF, a lone CR and a lone LF each end a line.
 QStringList SplitLines(const QString& text)

@@ -158,7 +158,7 @@ void TKeyboardLamp::paintEvent(QPaintEvent*)
 
 TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent)
     : TMachineForm(keys, parent, Qt::Window | Qt::FramelessWindowHint),
-      Composer(machine.Keyboard, machine.Terminal, machine.Hooks),
+      Composer(machine.Keyboard, machine.Terminal),
       M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Зорван - Клавиатура"));
@@ -174,23 +174,17 @@ TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* 
 
     RepeatTimer = new QTimer(this);
     RepeatTimer->setInterval(100);
-    connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatAccess);
+    connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatKey);
 
     Composer.SaveScreenshot = [this] { emit ScreenshotAsked(); };
     Composer.RepeatChanged = [this] {
         if (Composer.RepeatRunning) RepeatTimer->start();
         else RepeatTimer->stop();
     };
-    InstallHooks();
     UpdateKeyboardLamps();
 }
 
-TKeyboardForm::~TKeyboardForm()
-{
-    M.Hooks.KeyboardLampsChanged = nullptr;
-    M.Hooks.KeyboardWasReset = nullptr;
-    M.Hooks.KeyboardKeysChanged = nullptr;
-}
+TKeyboardForm::~TKeyboardForm() = default;
 
 void TKeyboardForm::BuildLampStrip()
 {
@@ -231,13 +225,6 @@ void TKeyboardForm::BuildPopupMenu()
     HideKeyboardAction = KeyboardMenu->addAction(HideIcon(), QStringLiteral("Скрыть клавиатуру"));
     connect(InitialStateAction, &QAction::triggered, this, &TKeyboardForm::InitialStateClick);
     connect(HideKeyboardAction, &QAction::triggered, this, &TKeyboardForm::HideKeyboardClick);
-}
-
-void TKeyboardForm::InstallHooks()
-{
-    M.Hooks.KeyboardLampsChanged = [this] { UpdateKeyboardLamps(); };
-    M.Hooks.KeyboardWasReset = [this] { ResetLook(); };
-    M.Hooks.KeyboardKeysChanged = [this] { UpdateKeys(); };
 }
 
 QWidget* TKeyboardForm::SpeedButton(int n) const
@@ -292,9 +279,9 @@ void TKeyboardForm::SpeedButtonClick(int n)
     Composer.Click(n);
 }
 
-void TKeyboardForm::RepeatAccess()
+void TKeyboardForm::RepeatKey()
 {
-    Composer.RepeatTick();
+    Composer.RepeatKey();
 }
 
 void TKeyboardForm::InitialStateClick()

@@ -78,7 +78,7 @@ public:
     void UpdateKeys();
 
     void SpeedButtonClick(int n);
-    void RepeatAccess();
+    void RepeatKey();
     void InitialStateClick();
     void HideKeyboardClick();
 
@@ -105,6 +105,5 @@ private:
     void BuildLampStrip();
     void BuildKeys();
     void BuildPopupMenu();
-    void InstallHooks();
     void SetBindingTicks(bool snapped);
 };

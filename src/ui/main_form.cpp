@@ -243,7 +243,7 @@ void TMainForm::StepClick()
 {
     PauseClick();
     M.Run.StepRequest = true;
-    Parts.RunLoop.RunCycles();
+    Parts.RunLoop.RunLoneBatch();
     Parts.UiState.SetRunState(TUiState::TRunState::Step);
     StatusLinesOnAndApply();
 }

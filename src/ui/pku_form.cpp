@@ -126,14 +126,7 @@ TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWid
     RepeatTimer = new QTimer(this);
     RepeatTimer->setInterval(20);
     connect(RepeatTimer, &QTimer::timeout, this, &TPKUForm::RepeatAccess);
-    if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
-
-    M.Hooks.MessageChanged = [this] { MessageChanged(); };
-    M.Hooks.LampsChanged = [this] { Face->LampsChanged(); };
-    M.Hooks.RepeatTimerChanged = [this] {
-        if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
-        else RepeatTimer->stop();
-    };
+    FollowRepeatTimer();
     MessageChanged();
     setFixedSize(ClientWidth, HeightWithoutMessage);
     PlainSwitches = true;
@@ -143,9 +136,6 @@ TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWid
 
 TPKUForm::~TPKUForm()
 {
-    M.Hooks.MessageChanged = nullptr;
-    M.Hooks.LampsChanged = nullptr;
-    M.Hooks.RepeatTimerChanged = nullptr;
     M.Panel.Visible = false;
 }
 
@@ -214,6 +204,12 @@ void TPKUForm::HideMessageClick()
 }
 
 void TPKUForm::RepeatAccess() { M.Panel.RepeatAccess(); }
+
+void TPKUForm::FollowRepeatTimer()
+{
+    if (M.Panel.RepeatTimerRunning) RepeatTimer->start();
+    else RepeatTimer->stop();
+}
 
 void TPKUForm::MessageChanged()
 {

@@ -63,6 +63,8 @@ public:
     void HideMessageClick();
     void RepeatAccess();
     void MessageChanged();
+    // The repeat timer runs as the panel's model says.
+    void FollowRepeatTimer();
     // The message line's colour at each blink of the terminal's cursor.
     void CursorTick(bool shown);
 

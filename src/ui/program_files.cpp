@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "asm/assembler.h"
 #include "machine/file_io.h"
 #include "machine/peek.h"
 #include "ui/address_dialog.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-const char* const OpenFilters = "Программы (*.hex *.ihx *.bin *.com);;Intel HEX (*.hex *.ihx);;"
-                                "Двоичные файлы (*.bin *.com);;Все файлы (*)";
+const char* const OpenFilters = "Программы (*.hex *.ihx *.bin *.com *.asm *.a80 *.s);;Intel HEX (*.hex *.ihx);;"
+                                "Двоичные файлы (*.bin *.com);;Исходные тексты на ассемблере (*.asm *.a80 *.s);;"
+                                "Все файлы (*)";
 const char* const HexFilter = "Intel HEX (*.hex *.ihx)";
 const char* const BinaryFilter = "Двоичные файлы (*.bin *.com)";
 const QString LoadTitle = QStringLiteral("Загрузка программы");
@@ -104,6 +106,21 @@ bool TProgramFiles::SavesAsHex(const QString& path, bool hexFilter)
     return hexFilter;
 }
 
+QString TProgramFiles::AsmErrorsText(const std::vector<TAsmError>& errors)
+{
+    constexpr size_t shown = 12;
+    QString text = errors.size() == 1 ? QStringLiteral("ошибка в программе") : QStringLiteral("ошибки в программе");
+    for (size_t i = 0; i < errors.size() && i < shown; ++i) {
+        const TAsmError& e = errors[i];
+        text += QStringLiteral("\nстрока %1, позиция %2: %3")
+                    .arg(e.Line)
+                    .arg(e.Column)
+                    .arg(QString::fromUtf8(AsmErrorWords(e.Code).Russian));
+    }
+    if (errors.size() > shown) text += QStringLiteral("\n... и ещё %1").arg(errors.size() - shown);
+    return text;
+}
+
 void TProgramFiles::Refuse(const QString& path, const QString& reason)
 {
     QMessageBox::critical(DialogParent, LoadTitle,
@@ -122,7 +139,13 @@ void TProgramFiles::LoadProgram()
     const TProgramFormat format = DetectProgramFormat(name, read.Bytes);
 
     std::vector<TProgramSegment> segments;
-    if (format == TProgramFormat::IntelHex) {
+    if (format == TProgramFormat::Assembly) {
+        if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
+        TAsmResult r = Assemble(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+        if (!r.Ok()) return Refuse(path, AsmErrorsText(r.Errors));
+        segments = std::move(r.Segments);
+        if (SourceLoaded) SourceLoaded(r);
+    } else if (format == TProgramFormat::IntelHex) {
         if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
         const auto offset = AskHexOffset ? AskHexOffset() : std::optional<uint16_t>(0);
         if (!offset) return;

@@ -5,14 +5,18 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "asm/assembler.h"
 
 #include "machine/machine.h"
 #include "machine/program_file.h"
 
 class QWidget;
 
-// The program commands of the "Файл" menu: an Intel HEX or binary file into
-// memory, and a range of memory out to one. The file dialogs, the questions
+// The program commands of the "Файл" menu: an Intel HEX, binary or assembly
+// source file into memory (a source only when it assembles without an
+// error), and a range of memory out to one. The file dialogs, the questions
 // for addresses and the boxes that report the outcome.
 class TProgramFiles : public QObject {
     Q_OBJECT
@@ -49,8 +53,13 @@ public:
     // The window the dialogs open over.
     QWidget* DialogParent = nullptr;
 
+    // After a source was assembled and written to memory: its listing and symbols.
+    std::function<void(const TAsmResult&)> SourceLoaded;
+
     // The reason a HEX text was refused, in Russian.
     static QString HexReasonText(THexError error);
+    // A source's errors, one a line with its line and column, in Russian.
+    static QString AsmErrorsText(const std::vector<TAsmError>& errors);
     // Whether a save into this file is Intel HEX: by its extension, else by the filter.
     static bool SavesAsHex(const QString& path, bool hexFilter);
 

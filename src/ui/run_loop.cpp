@@ -47,7 +47,7 @@ void TRunLoop::SetClock(std::function<int64_t()> clock)
 
 bool TRunLoop::Slow() const { return UiState.Speed() == TUiState::TSpeed::Slow; }
 
-void TRunLoop::RunCycles()
+void TRunLoop::RunLoneBatch()
 {
     if (BeforeBatch) BeforeBatch();
     M.RunCycles(Slow());
@@ -62,7 +62,7 @@ void TRunLoop::CPUTimerTimer()
 {
     Arrangement.BindWindows();
     Arrangement.FitMainWidth();
-    if (Slow()) RunCycles();
+    if (Slow()) RunLoneBatch();
 }
 
 void TRunLoop::SetIdleInterval(int ms)
@@ -78,7 +78,7 @@ void TRunLoop::AppIdle()
     if (!M.Run.Running) {
         // Stopped, a call only refreshes the windows: a short pause then keeps
         // them current without spinning a processor core.
-        RunCycles();
+        RunLoneBatch();
         Paced = false;
         Rate.Restart();
         SetIdleInterval(StoppedIdleInterval);

@@ -33,12 +33,14 @@ public:
     // The one-second count starts again from the new clock's present.
     void SetClock(std::function<int64_t()> clock);
 
-    void RunCycles();
+    // One batch on its own (BeforeBatch, then the machine's RunCycles): a
+    // step, slow speed and the stopped machine, each refreshed after it.
+    void RunLoneBatch();
     void CPUTimerTimer();
     void AppIdle();
     void SCTimerTimer();
 
-    // The machine's CyclesRun hook: a batch ended.
+    // The machine's CyclesRun event: a batch ended.
     void BatchEnded();
     // Something the windows must show at once (a panel command, a box): the
     // slice ends after the running batch.

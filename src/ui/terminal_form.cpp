@@ -183,15 +183,11 @@ TTerminalForm::TTerminalForm(CMachine& machine, TUiState& state, THostKeyboard* 
     connect(CursorTimer, &QTimer::timeout, this, &TTerminalForm::CursorTimerTimer);
     CursorTimer->start();
 
-    M.Hooks.TerminalWritten = [this] { CursorRestart(); };
     ShowStatusLine(false);
     RefreshScreen();
 }
 
-TTerminalForm::~TTerminalForm()
-{
-    M.Hooks.TerminalWritten = nullptr;
-}
+TTerminalForm::~TTerminalForm() = default;
 
 void TTerminalForm::ShowStatusLine(bool shown)
 {

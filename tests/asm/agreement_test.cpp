@@ -2,6 +2,7 @@
 // bin/ZORVAN.rom byte for byte, the example to the memory its HEX file fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -77,6 +78,19 @@ TEST(AgreementTest, TheExampleAssemblesToTheMemoryOfItsHexFile)
     ASSERT_NE(r.Symbols.Find("TEXT"), nullptr);
     EXPECT_EQ(r.Symbols.Find("TEXT")->Kind, ESymbolKind::Label);
     EXPECT_EQ(r.Symbols.Find("TERM")->Kind, ESymbolKind::Equ);
+}
+
+// The help page names every error a loaded file can give, in the words the windows use.
+TEST(AgreementTest, TheHelpPageListsTheErrorMessages)
+{
+    std::string page = ReadFile(Source("help/Assembler.txt"));
+    ASSERT_FALSE(page.empty());
+    std::replace(page.begin(), page.end(), '\n', ' ');
+    for (int i = 0; i < AsmErrorCount; ++i) {
+        const EAsmError code = EAsmError(i);
+        if (code == EAsmError::NotInLine || code == EAsmError::TooManyErrors) continue;
+        EXPECT_NE(page.find(AsmErrorWords(code).Russian), std::string::npos) << AsmErrorWords(code).Russian;
+    }
 }
 
 }  // namespace

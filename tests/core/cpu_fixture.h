@@ -12,7 +12,7 @@
 
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/hooks.h"
+#include "core/message_line.h"
 #include "core/int_controller.h"
 #include "core/memory.h"
 #include "core/shadow_memory.h"
@@ -91,14 +91,13 @@ inline Cycle Idle(uint8_t data = 0xFF) { return {bus::None, bus::None, 0, 0, 0xF
 // terminal: the ROM and shadow memory over main memory, the timer and the
 // interrupt controller. An I/O read finds the bus as the processor left it.
 struct CpuRig {
-    CMachineHooks Hooks;
     BusRecord Bus;
-    CMessageLine Message{Hooks};
+    CMessageLine Message;
     CShadowMemory ShadowMemory{Bus, CPU};
-    CMemory Memory{Bus, Hooks};
+    CMemory Memory{Bus};
     CTimer Timer;
     CIntController IntController{Bus, CPU, Timer};
-    CCPU CPU{Bus, Message, Hooks};
+    CCPU CPU{Bus, Message};
     uint64_t CycleCount = 0;
 
     CpuRig() = default;
@@ -119,7 +118,7 @@ struct CpuRig {
         CPU.EndCycle();
         ++CycleCount;
     }
-    uint64_t RunBusCycles(int n)
+    uint64_t RunBatch(int n)
     {
         for (int i = 0; i < n; ++i) BusCycle();
         return n > 0 ? uint64_t(n) : 0;
@@ -146,7 +145,7 @@ inline Cycle StagedCycle(CMachine& m);
 template <class TM> int RunInstruction(TM& m, int limit = 16)
 {
     for (int n = 1; n <= limit; ++n) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         if (m.CPU.StepIndex == -1) return n;
     }
     return -1;
@@ -157,7 +156,7 @@ template <class TM> int RunInstruction(TM& m, int limit = 16)
 // drop and PC stays at the return address.
 template <class TM> void ExpectAcknowledge(TM& m, uint8_t rst, uint16_t ret)
 {
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.CPU.CR, rst);
     EXPECT_EQ(m.CPU.M1, 1);
     EXPECT_EQ(m.CPU.StepIndex, 0);

@@ -328,7 +328,7 @@ TEST_F(Cpu, ResetHeld)
         EXPECT_EQ(m.Bus.Address, 0xFFFF);
         EXPECT_EQ(m.Bus.Data, 0xFF);
     }
-    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 4; ++i) m.RunBatch(1);
     EXPECT_EQ(c.PC, 0);
     EXPECT_EQ(m.Bus.Address, 0xFFFF);
     EXPECT_EQ(m.Bus.Data, 0xFF);
@@ -345,23 +345,23 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
     c.A = 0;
     c.WAIT = 1;
     for (int i = 0; i < 3; ++i) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(c.CycleDone, 0);
         EXPECT_EQ(c.PC, 0x1000);
         EXPECT_EQ(c.StepIndex, -1);
     }
     c.StepPulse = 1;
-    m.RunBusCycles(1);                        // the fetch
+    m.RunBatch(1);                        // the fetch
     EXPECT_EQ(c.CycleDone, 1);
     EXPECT_EQ(c.StepPulse, 0);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.CR, 0x3E);
     EXPECT_EQ(c.A, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.CycleDone, 0);
     EXPECT_EQ(c.PC, 0x1001);
     c.StepPulse = 1;
-    m.RunBusCycles(1);                        // the operand read loads A
+    m.RunBatch(1);                        // the operand read loads A
     EXPECT_EQ(c.A, 0x42);
     EXPECT_EQ(c.PC, 0x1002);
     EXPECT_EQ(c.StepIndex, -1);
@@ -370,7 +370,7 @@ TEST_F(Cpu, WaitLetsOneMachineCyclePerPulse)
 TEST_F(Cpu, BusRequestHoldsTheProcessorMidInstruction)
 {
     Program({0x3E, 0x42, 0x3C});         // MVI A,42h; INR A
-    m.RunBusCycles(1);                        // fetch of MVI
+    m.RunBatch(1);                        // fetch of MVI
     c.BUSRQ = 1;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(StagedCycle(m), Idle());
@@ -388,7 +388,7 @@ TEST_F(Cpu, InterruptNotAcceptedWhileDisabled)
 {
     Program({0x00, 0x00, 0x00, 0x00});
     TimerRequest();
-    for (int i = 0; i < 4; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 4; ++i) m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.INTE, 0);
     EXPECT_EQ(c.PC, 0x1004);
@@ -400,19 +400,19 @@ TEST_F(Cpu, HaltWithInterruptsEnabledEndsOnARequest)
     Program({0xFB, 0x76});               // EI; HLT
     m.IntController.SetLevel(8);
     Step();
-    m.RunBusCycles(1);                        // the fetch of HLT
+    m.RunBatch(1);                        // the fetch of HLT
     for (int i = 0; i < 10; ++i) {
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(c.HALT, 1);
         EXPECT_EQ(c.PC, 0x1002);
         EXPECT_EQ(m.CycleCount, 3 + i);
     }
     TimerOut();                          // the controller raises INTRQ in this cycle
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
-    m.RunBusCycles(1);                        // the HLT step sees the request and ends
+    m.RunBatch(1);                        // the HLT step sees the request and ends
     EXPECT_EQ(c.StepIndex, -1);
-    m.RunBusCycles(1);                        // accepted
+    m.RunBatch(1);                        // accepted
     EXPECT_EQ(c.INTE, 1);
     ExpectAcknowledge(m, 0xCF, 0x1002);
     EXPECT_EQ(c.HALT, 0);
@@ -423,14 +423,14 @@ TEST_F(Cpu, HaltWithInterruptsDisabledStaysHalted)
 {
     Program({0x76});
     TimerRequest();
-    for (int i = 0; i < 50; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 50; ++i) m.RunBatch(1);
     EXPECT_EQ(c.HALT, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1001);
     EXPECT_EQ(c.StepIndex, 0);
     // Abandoning the instruction, as the panel does, lets the processor go on.
     c.StepIndex = -1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.HALT, 0);
     EXPECT_EQ(c.PC, 0x1002);
 }
@@ -446,7 +446,7 @@ TEST_F(Cpu, TimerInterruptEndToEnd)
     m.Timer.WriteControl(0x10);
     m.Timer.WriteCounter(0x05);          // 5 counts, 3 per tick: runs out in the 2nd tick
     Step();                              // EI (tick 1)
-    m.RunBusCycles(1);                        // tick 2: Out rises, INTRQ follows in the same cycle
+    m.RunBatch(1);                        // tick 2: Out rises, INTRQ follows in the same cycle
     EXPECT_EQ(m.Timer.Out, 1);
     EXPECT_EQ(c.INTRQ, 1);
     EXPECT_EQ(c.PC, 0x1002);
@@ -466,16 +466,16 @@ TEST_F(Cpu, AcknowledgeWhileWaiting)
     Program({0x00});
     c.IFF = 1;
     TimerRequest();
-    m.RunBusCycles(1);                        // NOP; INTRQ rises
-    m.RunBusCycles(1);                        // accepted
+    m.RunBatch(1);                        // NOP; INTRQ rises
+    m.RunBatch(1);                        // accepted
     ASSERT_EQ(c.INTE, 1);
     c.WAIT = 1;
     ExpectAcknowledge(m, 0xCF, 0x1001);
     EXPECT_EQ(c.CycleDone, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.SP, 0x2000);
     c.StepPulse = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.SP, 0x1FFF);
     EXPECT_EQ(m.Memory.Ram[0x1FFF], 0x10);
 }
@@ -528,7 +528,7 @@ TEST_F(Cpu, OperandAndAddressCodes)
 TEST_F(Cpu, UnknownStepTypeShowsTheBox)
 {
     std::string text, caption;
-    m.Hooks.Warning = [&](const std::string& t, const std::string& cap) { text = t; caption = cap; };
+    m.CPU.Events.Warning.Add([&](const std::string& t, const std::string& cap) { text = t; caption = cap; });
     c.StepIndex = 2;
     c.StepType = 1;
     c.SrcRef = c.DstRef = &c.DataBuf;
@@ -548,7 +548,7 @@ TEST_F(Cpu, RequestLineSeenAtTheBoundary)
     Program({0x00});
     c.IFF = 1;
     c.INTRQ = 1;                         // left by the previous cycle
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 1);
     EXPECT_EQ(c.PC, 0x1000);
     EXPECT_EQ(c.INTRQ, 0) << "the timer's output is low";
@@ -560,29 +560,29 @@ TEST_F(Cpu, StateBetweenCycles)
 {
     Program({0xD1, 0xD5, 0x29});         // POP D; PUSH D; DAD H
     Load(m, 0x2000, {0x34, 0x12});
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 1);
     EXPECT_EQ(c.E, 0x34);
     EXPECT_EQ(c.SP, 0x2001);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.STACK, 1);
     EXPECT_EQ(c.D, 0x12);
-    m.RunBusCycles(1);                   // fetch of PUSH
+    m.RunBatch(1);                   // fetch of PUSH
     EXPECT_EQ(c.STACK, 0);
     EXPECT_EQ(StagedCycle(m), PushWr(0x2001, 0x12));
     EXPECT_EQ(c.STACK, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
 
     SetPair(c.H, c.L, 0x00FF);
     SetFlags(c, Bit1);
-    m.RunBusCycles(1);                   // fetch of DAD
-    m.RunBusCycles(1);                   // low byte: FFh + FFh
+    m.RunBatch(1);                   // fetch of DAD
+    m.RunBatch(1);                   // low byte: FFh + FFh
     EXPECT_EQ(c.FlagCY, 1);
     EXPECT_EQ(c.F, Bit1) << "not packed yet";
     EXPECT_EQ(c.L, 0xFE);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.H, 0x01);
     EXPECT_EQ(c.FlagCY, 0);
     EXPECT_EQ(c.F, Bit1);
@@ -593,14 +593,14 @@ TEST_F(Cpu, InterruptOnlyAtTheBoundary)
 {
     Program({0x21, 0x34, 0x12});         // LXI H,1234h
     c.IFF = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     TimerRequest();
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTRQ, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 0);
     EXPECT_EQ(HL(), 0x1234);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(c.INTE, 1);
     ExpectAcknowledge(m, 0xCF, 0x1003);
     ExpectRestartPushes(m, 0xCF, 0x1003);

@@ -27,7 +27,7 @@ TEST_F(Interrupts, LowLevelsHoldTheTimerOff)
     for (uint8_t level : {0, 1}) {
         m.IntController.SetLevel(level);
         for (int i = 0; i < 5; ++i) {
-            m.RunBusCycles(1);
+            m.RunBatch(1);
             EXPECT_EQ(m.CPU.INTRQ, 0) << int(level);
         }
     }
@@ -40,11 +40,11 @@ TEST_F(Interrupts, LevelTwoWaitsForEnable)
     TimerOut();
     m.IntController.SetLevel(2);
     Load(m, 0x1003, {0xFB});              // EI after three NOPs
-    for (int i = 0; i < 3; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 3; ++i) m.RunBatch(1);
     EXPECT_EQ(m.CPU.INTRQ, 1);
     EXPECT_EQ(m.CPU.PC, 0x1003);
-    m.RunBusCycles(1);                         // EI
-    m.RunBusCycles(1);                         // accepted at once
+    m.RunBatch(1);                         // EI
+    m.RunBatch(1);                         // accepted at once
     EXPECT_EQ(m.CPU.INTE, 1);
     EXPECT_EQ(m.CPU.PC, 0x1004);
     EXPECT_EQ(m.IntController.Level, 0);
@@ -53,11 +53,11 @@ TEST_F(Interrupts, LevelTwoWaitsForEnable)
     ExpectRestartPushes(m, 0xCF, 0x1004);
     // Level 0 holds further requests off although the timer's output stays up.
     m.CPU.IFF = 1;
-    for (int i = 0; i < 5; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 5; ++i) m.RunBatch(1);
     EXPECT_EQ(m.CPU.INTRQ, 0);
     // Raising the level passes the request on at once.
     m.IntController.SetLevel(3);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.CPU.INTRQ, 1);
     EXPECT_EQ(m.IntController.RstNumber, 1);
 }
@@ -111,21 +111,21 @@ TEST_F(Interrupts, ForcedRestartReplacesTheNextFetch)
 TEST_F(Interrupts, ForcedRestartWaitsForAFetch)
 {
     Load(m, 0x1000, {0x76});
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     m.IntController.ForceRequest(0x02);
-    for (int i = 0; i < 5; ++i) m.RunBusCycles(1);
+    for (int i = 0; i < 5; ++i) m.RunBatch(1);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     EXPECT_EQ(m.CPU.HALT, 1);
 
     m.CPU.StepIndex = -1;                 // abandon the HLT; now wait and hold the bus
     m.CPU.WAIT = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     m.CPU.WAIT = 0;
     m.CPU.BUSRQ = 1;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.IntController.ForcedPending, 1);
     m.CPU.BUSRQ = 0;
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.IntController.ForcedPending, 0);
     EXPECT_EQ(m.CPU.CR, 0xCF);
     EXPECT_EQ(m.CPU.PC, 0x1002);
@@ -138,14 +138,14 @@ TEST_F(Interrupts, ForcedRequestDuringAcknowledgeIsLost)
     TimerOut();
     m.IntController.SetLevel(8);
     m.CPU.IFF = 1;
-    m.RunBusCycles(1);                         // NOP; INTRQ rises
-    m.RunBusCycles(1);                         // accepted
+    m.RunBatch(1);                         // NOP; INTRQ rises
+    m.RunBatch(1);                         // accepted
     ASSERT_EQ(m.CPU.INTE, 1);
     m.IntController.ForceRequest(0x80);
     ExpectAcknowledge(m, 0xCF, 0x1001);
     EXPECT_EQ(m.IntController.ForcedPending, 0);
     ExpectRestartPushes(m, 0xCF, 0x1001);
-    m.RunBusCycles(1);                         // an ordinary fetch
+    m.RunBatch(1);                         // an ordinary fetch
     EXPECT_EQ(m.CPU.PC, 0x0009);
 }
 

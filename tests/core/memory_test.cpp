@@ -65,7 +65,7 @@ TEST(Memory, ClearKeepsOnlyTheTestProgram)
 {
     CpuRig m;
     int cleared = 0;
-    m.Hooks.MemoryCleared = [&] { ++cleared; };
+    m.Memory.Cleared.Add([&] { ++cleared; });
     for (size_t a = 0; a < m.Memory.Ram.size(); ++a) m.Memory.Ram[a] = uint8_t(a | 1);
     m.ShadowMemory.Cells[0x900] = 0x55;
     m.ShadowMemory.Cells[0x10] = 0x66;

@@ -318,6 +318,8 @@ const HelpPage HelpPages[] = {
                   "Ctrl+Shift+F1", "Ctrl+Shift+F4"}},
     {"Requirements", {"Linux", "X11", "Qt 6", "ZORVAN.rom"}},
     {"Version", {"3.02"}},
+    {"Assembler", {"ORG", "EQU", "SET", "DB", "DW", "DS", "END", "IF", "ELSE", "ENDIF", "0FFh", "HIGH", "LOW",
+                   "MOD", "SHL", "lsb", "asm80", "имя определено дважды", "нет ENDIF", "значение вне допустимых пределов"}},
 };
 
 class HelpPageFile : public testing::TestWithParam<HelpPage> {};

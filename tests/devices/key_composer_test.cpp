@@ -20,7 +20,7 @@ protected:
     std::unique_ptr<CMachine> Owner = std::make_unique<CMachine>();
     CMachine& m = *Owner;
     CKeyboard& k = m.Keyboard;
-    CKeyComposer c{m.Keyboard, m.Terminal, m.Hooks};
+    CKeyComposer c{m.Keyboard, m.Terminal};
     int Lamps = 0;
     int KeyLooks = 0;
     int RepeatChanges = 0;
@@ -28,8 +28,8 @@ protected:
 
     ComposerTest()
     {
-        m.Hooks.KeyboardLampsChanged = [this] { ++Lamps; };
-        m.Hooks.KeyboardKeysChanged = [this] { ++KeyLooks; };
+        m.Keyboard.Events.LampsChanged.Add([this] { ++Lamps; });
+        m.Keyboard.Events.KeysChanged.Add([this] { ++KeyLooks; });
         c.RepeatChanged = [this] { ++RepeatChanges; };
         c.SaveScreenshot = [this] { ++Screenshots; };
     }
@@ -447,7 +447,7 @@ TEST_F(ComposerTest, RepeatKeyStartsAndStopsTheTimer)
     EXPECT_TRUE(c.RepeatRunning);
     EXPECT_EQ(c.LastKey, 0);             // the key clicked before does not repeat
     EXPECT_EQ(RepeatChanges, 1);
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_TRUE(Drain().empty());
 
     c.Click(CKeyboard::KeyPvt);
@@ -464,17 +464,17 @@ TEST_F(ComposerTest, RepeatFillsTheRingAndDropsTheFourthCode)
     c.Click(CKeyboard::KeyPvt);
     c.Click(31);                         // "ПС": sent at once
     EXPECT_EQ(k.WriteIndex, 1);
-    c.RepeatTick();
-    c.RepeatTick();
-    c.RepeatTick();                      // no room: dropped
-    c.RepeatTick();
+    c.RepeatKey();
+    c.RepeatKey();
+    c.RepeatKey();                      // no room: dropped
+    c.RepeatKey();
     EXPECT_EQ(k.WriteIndex, 3);
     EXPECT_EQ(k.GetKey(), 0x0A);
-    c.RepeatTick();                      // room again
+    c.RepeatKey();                      // room again
     EXPECT_EQ(Drain(), (Codes{0x0A, 0x0A, 0x0A}));
 
     c.Click(CKeyboard::KeyPvt);          // released: the ticks stop sending
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_TRUE(Drain().empty());
 }
 
@@ -482,18 +482,18 @@ TEST_F(ComposerTest, RepeatTakesTheLatestKeyAndTheModifiersOfEachTick)
 {
     c.Click(CKeyboard::KeyPvt);
     c.Click(39);                         // "А"/"A"
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_EQ(Drain(), (Codes{0x41, 0x41}));
     c.Click(35);                         // РУС: its own handler, "А" goes on repeating
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_EQ(Drain(), Codes{0x61});
     c.Click(CKeyboard::KeyCtrl);         // a latch becomes the repeated key and sends nothing
     EXPECT_EQ(c.LastKey, CKeyboard::KeyCtrl);
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_TRUE(Drain().empty());
     c.Click(83);                         // cursor left, with "УС" down
     EXPECT_EQ(Drain(), (Codes{0x1B, 0x04}));
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_EQ(Drain(), (Codes{0x1B, 0x04}));
 }
 
@@ -511,7 +511,7 @@ TEST_F(ComposerTest, ResetClearsFlagsAndStopsTheRepeat)
     EXPECT_FALSE(c.KeypadKey);
     EXPECT_EQ(c.KeyCode, 0);
     EXPECT_EQ(RepeatChanges, 2);
-    c.RepeatTick();
+    c.RepeatKey();
     EXPECT_TRUE(Drain().empty());
 }
 

@@ -20,8 +20,8 @@ protected:
 
     KeyboardTest()
     {
-        m.Hooks.KeyboardLampsChanged = [this] { ++Lamps; };
-        m.Hooks.KeyboardWasReset = [this] { ++LookResets; };
+        m.Keyboard.Events.LampsChanged.Add([this] { ++Lamps; });
+        m.Keyboard.Events.WasReset.Add([this] { ++LookResets; });
     }
     void Type(std::initializer_list<uint8_t> codes) { for (uint8_t c : codes) k.PutKey(c); }
 
@@ -33,7 +33,7 @@ protected:
         m.CPU.PC = 0x2000;
         m.CPU.StepIndex = -1;
         m.CPU.HALT = 0;
-        m.RunBusCycles(12);
+        m.RunBatch(12);
         EXPECT_EQ(m.CPU.HALT, 1);
         return m.Memory.Ram[0x3000];
     }
@@ -111,9 +111,9 @@ TEST_F(KeyboardTest, StatusShowsBusyUntilTheBusyTimeRunsOut)
     ASSERT_GE(busy, 100);
     ASSERT_LE(busy, 119);
     m.Panel.Toggle(CPanel::StopSwitch);     // processor held; bus cycles go on
-    m.RunBusCycles(busy - 1);
+    m.RunBatch(busy - 1);
     EXPECT_EQ(k.ReadStatus() & 4, 0);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(k.ReadStatus() & 4, 4);
 }
 
@@ -231,7 +231,7 @@ TEST_F(KeyboardTest, DirectAccessReadOfPortZeroTakesACode)
     p.Toggle(CPanel::SingleAccessSwitch);
     p.SetAddressSwitches(0x0000);
     p.Press(CPanel::AccessSwitch);
-    m.RunBusCycles(3);
+    m.RunBatch(3);
     p.Release(CPanel::AccessSwitch);
     EXPECT_EQ(p.CapturedData, 'p');
     EXPECT_EQ(k.ReadData(), 'q');           // the panel's read took 'p' out of the ring

@@ -30,8 +30,8 @@ protected:
     PanelTest()
     {
         p.Visible = true;
-        m.Hooks.LampsChanged = [this] { ++LampPaints; };
-        m.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
+        m.Panel.Events.LampsChanged.Add([this] { ++LampPaints; });
+        m.CPU.Events.StateChanged.Add([this] { ++StateShown; });
     }
 
     template <size_t N>
@@ -44,7 +44,7 @@ protected:
     void Click(P::TSwitch s, int heldCycles = 0)
     {
         p.Press(s);
-        m.RunBusCycles(heldCycles);
+        m.RunBatch(heldCycles);
         p.Release(s);
     }
     // Bus cycles run; returns how many of them completed a machine cycle.
@@ -52,7 +52,7 @@ protected:
     {
         int done = 0;
         for (int i = 0; i < n; ++i) {
-            m.RunBusCycles(1);
+            m.RunBatch(1);
             done += cpu.CycleDone;
         }
         return done;
@@ -90,7 +90,7 @@ TEST_F(PanelTest, LampsAreBlackUntilTheFirstPaint)
 {
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;
     p.Visible = false;
-    m.RunBusCycles(100);
+    m.RunBatch(100);
     p.UpdateLamps();
     p.ShowBusLamps(0xFF, 0xFFFF);
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;
@@ -129,12 +129,12 @@ TEST_F(PanelTest, DepositAndExamineSingle)
     EXPECT_FALSE(p.RepeatTimerRunning);
     p.SetAddressSwitches(0x3000);
     p.SetDataSwitches(0xA5);
-    m.RunBusCycles(3);
+    m.RunBatch(3);
     ASSERT_EQ(m.Memory.Ram[0x3000], 0x00);      // nothing before "вп"
 
     p.Press(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 1);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x3000], 0xA5);
     EXPECT_EQ(p.CapturedAddress, 0x3000);
     EXPECT_EQ(p.CapturedData, 0xA5);
@@ -147,10 +147,10 @@ TEST_F(PanelTest, DepositAndExamineSingle)
     EXPECT_FALSE(Lit(P::LWr));
 
     p.SetDataSwitches(0x5A);                    // still held: no second access
-    m.RunBusCycles(5);
+    m.RunBatch(5);
     EXPECT_EQ(cpu.BUSAK, 0);
     p.Release(P::AccessSwitch);
-    m.RunBusCycles(5);
+    m.RunBatch(5);
     EXPECT_EQ(m.Memory.Ram[0x3000], 0xA5);
 
     p.Toggle(P::WriteSwitch);                   // чт: examine
@@ -167,24 +167,24 @@ TEST_F(PanelTest, DepositAndExamineSingle)
 TEST_F(PanelTest, AutomaticAccessRepeatsOnEveryTimerTick)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(50);
+    m.RunBatch(50);
     SetUpDirectAccess(/*write*/ true, /*io*/ false, /*single*/ false);
     EXPECT_TRUE(p.RepeatTimerRunning);
     p.SetAddressSwitches(0x4000);
     p.SetDataSwitches(0x11);
     p.Press(P::AccessSwitch);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x11);
     EXPECT_EQ(cpu.BUSRQ, 1);                    // held in automatic: the bus stays with the panel
     const uint16_t pc = cpu.PC;
     p.SetDataSwitches(0x22);
-    m.RunBusCycles(20);
+    m.RunBatch(20);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x11);      // no tick, no access
     EXPECT_EQ(cpu.PC, pc);
     EXPECT_EQ(cpu.BUSAK, 1);
 
     p.RepeatAccess();
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x22);
     p.Release(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 0);
@@ -196,23 +196,23 @@ TEST_F(PanelTest, CaptureSwitchUpEndsAnAutomaticAccessAtOnce)
 {
     SetUpDirectAccess(false, false, false);
     p.Press(P::AccessSwitch);
-    m.RunBusCycles(2);
+    m.RunBatch(2);
     ASSERT_EQ(cpu.BUSAK, 1);
     ASSERT_TRUE(p.ShowCapturedAddress);
     p.Toggle(P::CaptureSwitch);                 // зх up
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_FALSE(p.ShowCapturedAddress);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(cpu.BUSAK, 0);
 }
 
 TEST_F(PanelTest, SwitchingToSingleWhileHeldStopsTheRepetition)
 {
     int timerChanges = 0;
-    m.Hooks.RepeatTimerChanged = [&] { ++timerChanges; };
+    m.Panel.Events.RepeatTimerChanged.Add([&] { ++timerChanges; });
     SetUpDirectAccess(false, false, false);
     p.Press(P::AccessSwitch);
-    m.RunBusCycles(2);
+    m.RunBatch(2);
     p.Toggle(P::SingleAccessSwitch);
     EXPECT_FALSE(p.RepeatTimerRunning);
     EXPECT_EQ(cpu.BUSRQ, 0);
@@ -231,7 +231,7 @@ TEST_F(PanelTest, NoAccessWithoutTheBus)
     p.Press(P::AccessSwitch);
     EXPECT_EQ(cpu.BUSRQ, 0);
     EXPECT_TRUE(p.AccessPending);
-    m.RunBusCycles(50);
+    m.RunBatch(50);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x00);
     p.Release(P::AccessSwitch);
     EXPECT_FALSE(p.AccessPending);
@@ -239,7 +239,7 @@ TEST_F(PanelTest, NoAccessWithoutTheBus)
     m.Ports.WriteControl(0x80);                 // port 3 bit 7: the bus is never granted
     p.Toggle(P::CaptureSwitch);
     p.Press(P::AccessSwitch);
-    m.RunBusCycles(50);
+    m.RunBatch(50);
     EXPECT_EQ(cpu.BUSAK, 0);
     EXPECT_EQ(m.Memory.Ram[0x4000], 0x00);
     p.Release(P::AccessSwitch);
@@ -286,7 +286,7 @@ TEST_F(PanelTest, StopAtAddressComparesReadCycles)
         p.InitialState();
         p.SetAddressSwitches(c.Address);
         p.Toggle(P::StopAtAddressSwitch);
-        m.RunBusCycles(40);
+        m.RunBatch(40);
         EXPECT_EQ(cpu.WAIT, 1);
         EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: " + HexWord(c.Address));
         EXPECT_EQ(m.Bus.Address, 0xFFFF);       // stalled cycles drive no address
@@ -307,18 +307,18 @@ TEST_F(PanelTest, StartReleasesAStopAtAddressForOneRead)
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2005);               // the fetch of LDA
     p.Toggle(P::StopAtAddressSwitch);
-    m.RunBusCycles(40);
+    m.RunBatch(40);
     ASSERT_EQ(cpu.WAIT, 1);
 
     p.Press(P::StartSwitch);
     EXPECT_EQ(p.Message.Text(), "");
     EXPECT_EQ(cpu.WAIT, 0);
-    m.RunBusCycles(1);                          // the repeated read passes
+    m.RunBatch(1);                          // the repeated read passes
     EXPECT_EQ(m.Bus.Address, 0x2005);
     EXPECT_EQ(cpu.CR, 0x3A);
     EXPECT_EQ(cpu.WAIT, 0);
     p.Release(P::StartSwitch);
-    m.RunBusCycles(40);                         // once round the loop: stopped there again
+    m.RunBatch(40);                         // once round the loop: stopped there again
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(cpu.PC, 0x2005);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 2005h");
@@ -329,7 +329,7 @@ TEST_F(PanelTest, StartWithStopDownStepsPastTheStopAddress)
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2002);
     p.Toggle(P::StopAtAddressSwitch);
-    m.RunBusCycles(40);
+    m.RunBatch(40);
     ASSERT_EQ(cpu.WAIT, 1);
     p.Toggle(P::StopSwitch);                    // стоп down
     for (uint16_t next : {0x2003, 0x2004}) {
@@ -412,11 +412,11 @@ TEST_F(PanelTest, InOutLampsAndLiveStatusLamps)
     // Stalled, the four status lamps still follow the lines.
     p.Toggle(P::CaptureSwitch);
     p.Press(P::AccessSwitch);                   // bus request while stopped
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LBusAk));
     p.Release(P::AccessSwitch);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     p.UpdateLamps();
     EXPECT_FALSE(Lit(P::LBusAk));
     EXPECT_EQ(AddressLamps(), 0x0000);          // the captured address stays shown
@@ -439,19 +439,19 @@ TEST_F(PanelTest, InterruptLampsFollowTheTimerRequest)
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LIff));
     EXPECT_FALSE(Lit(P::LIntRq));
-    m.RunBusCycles(20);                         // stopped, the timer runs out
+    m.RunBatch(20);                         // stopped, the timer runs out
     ASSERT_EQ(cpu.INTRQ, 1);
     p.UpdateLamps();
     EXPECT_TRUE(Lit(P::LIntRq));                // a live lamp, painted while stalled
     EXPECT_FALSE(Lit(P::LIntE));
 
     p.Press(P::StartSwitch);                    // the boundary: the interrupt is accepted
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(cpu.INTE, 1);
     EXPECT_TRUE(Lit(P::LIntE));
     EXPECT_FALSE(Lit(P::LIntRq));               // the level went to 0 at the acknowledge
     p.Release(P::StartSwitch);
-    m.RunBusCycles(5);
+    m.RunBatch(5);
     EXPECT_EQ(cpu.CR, 0xCF);                    // RST 1
     EXPECT_EQ(cpu.IFF, 0);
     p.UpdateLamps();
@@ -461,7 +461,7 @@ TEST_F(PanelTest, InterruptLampsFollowTheTimerRequest)
 TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(33);
+    m.RunBatch(33);
     p.Press(P::TestSwitch);
     EXPECT_EQ(p.Message.Text(), "Запуск тест-программы с адреса: 1000h");
     EXPECT_FALSE(p.RefreshRequested);
@@ -471,7 +471,7 @@ TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
     p.Release(P::TestSwitch);
     for (uint8_t expected : {0xC3, 0x00, 0x10}) {
         SCOPED_TRACE(int(expected));
-        m.RunBusCycles(1);
+        m.RunBatch(1);
         EXPECT_EQ(p.CapturedData, expected);
         EXPECT_TRUE(p.ShowCapturedData);
         EXPECT_EQ(m.Bus.Address, 0x0000);       // the feed drives address 0
@@ -480,7 +480,7 @@ TEST_F(PanelTest, TestButtonFeedsJumpTo1000h)
     EXPECT_EQ(p.CommandIndex, 3);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);      // the overlay is back after the third read
     EXPECT_EQ(cpu.PC, 0x1000);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(m.Bus.Address, 0x1000);
     EXPECT_EQ(cpu.CR, 0x01);                    // LXI B of the test program
     EXPECT_FALSE(p.ShowCapturedData);
@@ -599,12 +599,12 @@ TEST_F(PanelTest, FeedWithStopAtAddressZeroSkipsTheSecondByte)
     p.Toggle(P::StopAtAddressSwitch);
     p.Press(P::PanelCommandSwitch);
     p.Release(P::PanelCommandSwitch);
-    m.RunBusCycles(10);
+    m.RunBatch(10);
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(p.CommandIndex, 2);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 0000h");
     Click(P::StartSwitch);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(p.CommandIndex, 3);               // the repeated read took the third byte
     EXPECT_EQ(cpu.A, 0x00);
     EXPECT_EQ(cpu.PC, 0x2002);
@@ -651,7 +651,7 @@ TEST_F(PanelTest, InterruptSwitchWithTestAndCommandButtons)
     EXPECT_EQ(p.Message.Text(), "");
     EXPECT_EQ(m.IntController.ForcedPending, 0);
     EXPECT_EQ(m.IntController.RstNumber, 0xFF);
-    m.RunBusCycles(4);
+    m.RunBatch(4);
     EXPECT_EQ(cpu.PC, 0x2004);
 
     p.SetDataSwitches(0x80);
@@ -659,7 +659,7 @@ TEST_F(PanelTest, InterruptSwitchWithTestAndCommandButtons)
     p.Release(P::PanelCommandSwitch);
     EXPECT_FALSE(p.CommandActive);
     EXPECT_EQ(m.ShadowMemory.PanelOff, 0);
-    m.RunBusCycles(3);                          // fetch (replaced) and two pushes
+    m.RunBatch(3);                          // fetch (replaced) and two pushes
     EXPECT_EQ(cpu.PC, 0x0038);
     EXPECT_EQ(m.Memory.Ram[0x3FFE], 0x05);
     EXPECT_EQ(m.Memory.Ram[0x3FFF], 0x20);
@@ -668,10 +668,10 @@ TEST_F(PanelTest, InterruptSwitchWithTestAndCommandButtons)
 TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
 {
     Load(0x2000, kLoopProgram);
-    m.RunBusCycles(30);
+    m.RunBatch(30);
     p.SetAddressSwitches(0x2002);
     p.Toggle(P::StopAtAddressSwitch);
-    m.RunBusCycles(40);
+    m.RunBatch(40);
     ASSERT_NE(p.Message.Text(), "");
     p.Toggle(P::StopAtAddressSwitch);
     m.IntController.SetLevel(8);
@@ -690,7 +690,7 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     EXPECT_TRUE(m.Keyboard.BufferEmpty());      // the flag is set by default
     EXPECT_EQ(StateShown, 1);
     EXPECT_TRUE(p.RefreshRequested);
-    m.RunBusCycles(20);
+    m.RunBatch(20);
     EXPECT_EQ(cpu.PC, 0);
     EXPECT_EQ(cpu.StepIndex, -1);
     EXPECT_EQ(AddressLamps(), 0xFFFF);          // the reset bus
@@ -700,7 +700,7 @@ TEST_F(PanelTest, ResetHeldKeepsTheProcessorInReset)
     EXPECT_EQ(cpu.RESET, 0);
     EXPECT_EQ(AddressLamps(), 0x0000);
     EXPECT_EQ(DataLamps(), 0x00);
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(cpu.M1, 1);                       // the first cycle fetches from 0
     EXPECT_EQ(m.Bus.Address, 0x0000);
 }
@@ -721,13 +721,13 @@ TEST_F(PanelTest, QuickClickBetweenBatchesIsNotLost)
         pp.Toggle(P::WriteSwitch);
         pp.SetAddressSwitches(0x4000);
         pp.SetDataSwitches(0x6C);
-        mm.RunBusCycles(40);
+        mm.RunBatch(40);
         ASSERT_GE(mm.CPU.PC, 0x2000);
 
         pp.Press(c.Button);
         pp.Release(c.Button);
         EXPECT_FALSE(pp.IsDown(c.Button));
-        mm.RunBusCycles(40);
+        mm.RunBatch(40);
         if (c.Button == P::ResetSwitch) {
             EXPECT_LT(mm.CPU.PC, 0x40);         // reset, then running from 0
             EXPECT_GT(mm.CPU.PC, 0);
@@ -760,7 +760,7 @@ TEST_F(PanelTest, QuickAccessClickEndsWhenTheRequestIsWithdrawn)
         pp.Toggle(withdraw);                    // зх up, or одн down
         EXPECT_EQ(Owner->CPU.BUSRQ, 0);
         EXPECT_FALSE(pp.AccessPending);
-        Owner->RunBusCycles(20);
+        Owner->RunBatch(20);
         EXPECT_EQ(Owner->Memory.Ram[0x4000], 0x00);
         EXPECT_EQ(Owner->CPU.BUSAK, 0);
     }
@@ -795,7 +795,7 @@ TEST_F(PanelTest, InitialStateReleasesTheProcessor)
     Load(0x2000, kLoopProgram);
     p.Toggle(P::StopSwitch);
     Click(P::TestSwitch);
-    m.RunBusCycles(3);                          // one byte of the feed taken, overlay off
+    m.RunBatch(3);                          // one byte of the feed taken, overlay off
     SetUpDirectAccess(false, false, true);
     p.SetAddressSwitches(0x2001);
     p.SetDataSwitches(0xFF);
@@ -841,7 +841,7 @@ TEST_F(PanelTest, HiddenPanelStillStopsButPaintsNothing)
     Load(0x2000, kLoopProgram);
     p.SetAddressSwitches(0x2002);
     p.Toggle(P::StopAtAddressSwitch);
-    m.RunBusCycles(40);
+    m.RunBatch(40);
     EXPECT_EQ(cpu.WAIT, 1);
     EXPECT_EQ(p.Message.Text(), "Процессор остановлен по адресу: 2002h");
     for (int l = 0; l < P::LampCount; ++l) EXPECT_EQ(p.Lamp[l], P::Unpainted) << l;

@@ -52,12 +52,12 @@ protected:
     TerminalTest()
     {
         m.Panel.Toggle(CPanel::StopSwitch); // "стоп": the processor holds, bus cycles go on
-        m.Hooks.Beep = [this] { ++Beeps; };
-        m.Hooks.TerminalWritten = [this] { ++Restarts; };
+        m.Terminal.Events.Beep.Add([this] { ++Beeps; });
+        m.Terminal.Events.Written.Add([this] { ++Restarts; });
     }
 
     // Bus cycles until the terminal reports ready.
-    void Settle() { m.RunBusCycles(t.BusyCount); }
+    void Settle() { m.RunBatch(t.BusyCount); }
     // Bytes from the computer, each sent once the terminal is ready.
     void Send(std::string_view bytes)
     {
@@ -438,13 +438,13 @@ TEST_F(TerminalTest, BusCyclesCountTheBusyTimeDown)
 {
     Send("A");
     const int32_t busy = t.BusyCount;
-    m.RunBusCycles(busy - 1);
+    m.RunBatch(busy - 1);
     EXPECT_EQ(t.BusyCount, 1);
     EXPECT_EQ(m.Keyboard.ReadStatus(), 0x0A);   // bit 2: busy
-    m.RunBusCycles(1);
+    m.RunBatch(1);
     EXPECT_EQ(t.BusyCount, 0);
     EXPECT_EQ(m.Keyboard.ReadStatus(), 0x0E);
-    m.RunBusCycles(5);
+    m.RunBatch(5);
     EXPECT_EQ(t.BusyCount, 0);
 }
 
@@ -506,7 +506,7 @@ TEST_F(TerminalTest, EscapeHashReadsReadyInTheSameBusCycle)
     std::copy(std::begin(program), std::end(program), m.Memory.Ram.begin() + 0x2000);
     m.Panel.Toggle(CPanel::StopSwitch);     // "стоп" up again
     m.CPU.PC = 0x2000;
-    m.RunBusCycles(2000);
+    m.RunBatch(2000);
     ASSERT_EQ(m.CPU.HALT, 1);
     EXPECT_EQ(m.Memory.Ram[0x3000], 0x0E);
     EXPECT_EQ(m.Memory.Ram[0x3001], 0x0A);

@@ -185,7 +185,7 @@ TEST_P(BusPattern, MachineLoopMatchesTheStages)
     Prepare(loop, c);
     for (size_t i = 0; i < c.Expected.size(); ++i) {
         StagedCycle(staged);
-        loop.RunBusCycles(1);
+        loop.RunBatch(1);
         ASSERT_EQ(StateOf(loop), StateOf(staged)) << "after bus cycle " << i + 1;
     }
     EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
@@ -341,7 +341,7 @@ TEST(MachineLoop, BatchMatchesTheStagesWithTimerInterrupts)
     }
     constexpr int kCycles = 3000;
     for (int i = 0; i < kCycles; ++i) StagedCycle(staged);
-    loop.RunBusCycles(kCycles);
+    loop.RunBatch(kCycles);
     EXPECT_EQ(StateOf(loop), StateOf(staged));
     EXPECT_EQ(loop.Memory.Ram, staged.Memory.Ram);
     EXPECT_EQ(loop.Timer.Counter, staged.Timer.Counter);
@@ -368,7 +368,7 @@ TEST(MachineLoop, EveryOpcodeMatchesTheStages)
             const int n = ExpectedCycles(uint8_t(op), ConditionHolds(uint8_t(op), f == 0xD7));
             for (int i = 0; i < (n ? n : 4); ++i) {
                 StagedCycle(staged);
-                loop.RunBusCycles(1);
+                loop.RunBatch(1);
                 ASSERT_EQ(StateOf(loop), StateOf(staged)) << "opcode " << HexByte(uint8_t(op)) << " F " << int(f)
                                                           << " after bus cycle " << i + 1;
             }

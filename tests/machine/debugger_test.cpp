@@ -30,7 +30,7 @@ protected:
         std::copy(kProgram.begin(), kProgram.end(), m.Memory.Ram.begin() + 0x1000);
         m.CPU.PC = 0x1000;
     }
-    uint64_t Run(int n = 1000) { return m.RunBusCycles(n); }
+    uint64_t Run(int n = 1000) { return m.RunBatch(n); }
 };
 
 TEST_F(DebuggerTest, BreakpointStopsBeforeTheOpcodeFetch)
@@ -111,7 +111,7 @@ TEST_F(DebuggerTest, WatchpointsStopAfterTheCycleThatHitThem)
         fresh.CPU.PC = 0x1000;
         fresh.Debug.AddWatchpoint({TWatchKind::MemoryWrite, 0x3000, 0x3FFF});   // not met: the stack is below
         fresh.Debug.AddWatchpoint(c.Watch);
-        fresh.RunBusCycles(1000);
+        fresh.RunBatch(1000);
         EXPECT_TRUE(fresh.Debug.StopPending) << c.Reason;
         EXPECT_EQ(StopReasonText(fresh.Debug.LastStop), c.Reason);
         EXPECT_EQ(fresh.Bus.Address, c.Address) << c.Reason;
@@ -153,7 +153,7 @@ TEST_F(DebuggerTest, StepOverRunsTheCalledRoutineWhole)
     again.CPU.SP = 0x3000;
     again.Debug.SetBreakpoint(0x1012, true);
     again.Debug.StepOver(again.CPU, 0xCD);
-    again.RunBusCycles(1000);
+    again.RunBatch(1000);
     EXPECT_EQ(StopReasonText(again.Debug.LastStop), "breakpoint at 1012h");
 }
 
@@ -285,7 +285,7 @@ TEST_F(DebuggerTest, WatchingChangesNothingTheMachineDoes)
     d.AddWatchpoint({TWatchKind::MemoryWrite, 0xF000, 0xFFFF});
     for (int i = 0; i < 60; ++i) {
         ASSERT_EQ(Run(1), 1u);
-        plain.RunBusCycles(1);
+        plain.RunBatch(1);
         ASSERT_EQ(m.Bus.Address, plain.Bus.Address) << i;
         ASSERT_EQ(m.Bus.Data, plain.Bus.Data) << i;
         ASSERT_EQ(m.CPU.PC, plain.CPU.PC) << i;

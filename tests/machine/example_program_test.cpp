@@ -58,7 +58,7 @@ TEST_F(ExampleProgramTest, SteppedByInstructionFromTheStart)
         const auto line = DisassembleAt(m.CPU.PC, [&](uint16_t a) { return m.Memory.Ram[a]; });
         EXPECT_EQ(line.Text, s.Text);
         m.Debug.StepInstruction();
-        m.RunBusCycles(100);
+        m.RunBatch(100);
         EXPECT_EQ(m.CPU.PC, s.Next) << s.Text;
         EXPECT_EQ(m.CPU.StepIndex, -1);
     }
@@ -71,7 +71,7 @@ TEST_F(ExampleProgramTest, BreakpointInThePrintRoutineCountsItsCalls)
     m.Debug.SetBreakpoint(0x2033, true);        // OUT TERM
     int calls = 0;
     while (!m.CPU.HALT && calls < 100) {
-        m.RunBusCycles(100000);
+        m.RunBatch(100000);
         if (!m.Debug.TakeStop()) break;
         ++calls;
         EXPECT_EQ(m.CPU.PC, 0x2033);

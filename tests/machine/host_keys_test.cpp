@@ -142,7 +142,7 @@ TEST(HostKeys, CapsLockAndScrollLockToggle)
 {
     CMachine m;
     int lamps = 0;
-    m.Hooks.KeyboardLampsChanged = [&] { ++lamps; };
+    m.Keyboard.Events.LampsChanged.Add([&] { ++lamps; });
     HostKeys::KeyDown(m, 0x14);
     EXPECT_TRUE(m.Keyboard.RusMode);
     EXPECT_TRUE(m.Keyboard.IsKeyDown(CKeyboard::KeyRusLat));

@@ -24,7 +24,7 @@ struct TState {
             uint8_t(c.SP >> 8), c.FlagS, c.FlagZ, c.Flag5, c.FlagAC, c.Flag3, c.FlagP, c.Flag1, c.FlagCY,
             c.CR, c.DataBuf, c.Z, c.W, c.TmpCarry, uint8_t(c.StepIndex), c.StepType, c.StepSrc, c.StepDst,
             c.RESET, c.INTRQ, c.BUSRQ, c.WAIT, c.BusDir, c.BusSpace, c.M1, c.IFF, c.STACK, c.HALT, c.BUSAK,
-            c.INTE, c.GrantInhibit, c.CycleDone, c.StepPulse,
+            c.INTE, c.GrantInhibit, c.CycleDone, c.StepPulse, uint8_t(c.FetchAddress), uint8_t(c.FetchAddress >> 8),
             uint8_t(m.Bus.Address), uint8_t(m.Bus.Address >> 8), m.Bus.Data, m.Bus.ReqDir, m.Bus.ReqSpace,
             m.Bus.Dir, m.Bus.Space, m.IntController.Level, uint8_t(m.IntController.RstNumber),
             m.IntController.ForcedPending, m.Timer.Counting, m.Timer.Out, m.Timer.RwMode,

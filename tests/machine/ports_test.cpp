@@ -14,7 +14,7 @@ class Ports : public ::testing::Test {
 protected:
     CMachine m;
     int messages = 0;
-    void SetUp() override { m.Hooks.MessageChanged = [this] { ++messages; }; }
+    void SetUp() override { m.Message.Changed.Add([this] { ++messages; }); }
     // One I/O cycle as the ports' stage sees it; the address carries the port in both bytes.
     uint8_t In(uint8_t port, uint16_t address = 0)
     {
@@ -109,7 +109,7 @@ TEST_F(Ports, OnlyIoCyclesReachThePorts)
 TEST_F(Ports, TerminalKeyboardAndTimer)
 {
     std::vector<uint8_t> taken;
-    m.Hooks.TerminalByte = [&](uint8_t b) { taken.push_back(b); };
+    m.Terminal.Events.ByteTaken.Add([&](uint8_t b) { taken.push_back(b); });
     Out(0x00, 'Z');
     EXPECT_EQ(taken, std::vector<uint8_t>{'Z'});
     EXPECT_EQ(In(0x01) & 1, 0);

@@ -43,7 +43,7 @@ protected:
         uint64_t quiet = 0;
         for (uint64_t i = 0; i < cycles; ++i) {
             quiet += Fast.Quiet();
-            Fast.RunWhile(1, [] { return false; });
+            Fast.RunAskingEachCycle(1, [] { return false; });
             Full.BusCycle();
             if (!(TState::Of(Fast) == TState::Of(Full))) {
                 ADD_FAILURE() << "machines part at cycle " << i << ", PC " << std::hex << Full.CPU.PC;
@@ -62,7 +62,7 @@ protected:
         uint64_t whole = 0;
         for (uint64_t done = 0; done < cycles;) {
             int asked = 0;
-            const uint64_t n = Fast.RunToBoundaries(cycles - done, [&] { ++asked; return true; });
+            const uint64_t n = Fast.RunAskingAtBoundaries(cycles - done, [&] { ++asked; return true; });
             if (asked == 1 && n > 1) ++whole;
             for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
             done += n;
@@ -120,7 +120,7 @@ TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
 
 // A halted processor never completes its HLT, yet a stop that looks for the
 // halt is asked, quiet or not.
-TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
+TEST_F(QuietPath, BoundaryStopIsAskedWhileHalted)
 {
     static const uint8_t program[] = {0x3E, 0x01, 0x76};   // MVI A,1; HLT
     for (bool quiet : {true, false}) {
@@ -130,10 +130,53 @@ TEST_F(QuietPath, RunToBoundariesAsksTheStopWhileHalted)
         m.ShadowMemory.PortOff = 1;
         if (!quiet) m.Timer.Counting = 1;
         ASSERT_EQ(m.Quiet(), quiet);
-        const uint64_t n = m.RunToBoundaries(1000, [&] { return m.CPU.HALT != 0; });
+        const uint64_t n = m.RunAskingAtBoundaries(1000, [&] { return m.CPU.HALT != 0; });
         EXPECT_EQ(n, 4u) << "quiet " << quiet;   // MVI, then the fetch of HLT and its first halted cycle
         EXPECT_EQ(m.CPU.A, 1);
     }
+}
+
+// Inside an instruction and after it, every path names the address of its
+// opcode fetch: the full cycle, the quiet one and whole instructions.
+TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
+{
+    static const uint8_t program[] = {
+        0x3E, 0x05,             // 2000 MVI A,05h
+        0xB7,                   // 2002 ORA A
+        0xCA, 0x00, 0x20,       // 2003 JZ 2000h (not taken)
+        0x32, 0x00, 0x30,       // 2006 STA 3000h
+        0xC3, 0x00, 0x20,       // 2009 JMP 2000h
+    };
+    const auto start = [](CMachine& m) {
+        std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+        m.ShadowMemory.PortOff = 1;
+        m.CPU.PC = 0x2000;
+    };
+    Both(start);
+    // Cycle by cycle: the starts of MVI (2), ORA (1), JZ (3), STA (4) and JMP (3 cycles).
+    const uint16_t expected[] = {0x2000, 0x2000, 0x2002, 0x2003, 0x2003, 0x2003, 0x2006,
+                                 0x2006, 0x2006, 0x2006, 0x2009, 0x2009, 0x2009, 0x2000};
+    for (uint16_t want : expected) {
+        ASSERT_TRUE(Fast.Quiet());
+        Fast.RunAskingEachCycle(1, [] { return false; });
+        Full.BusCycle();
+        EXPECT_EQ(Fast.CPU.FetchAddress, want);
+        EXPECT_EQ(Full.CPU.FetchAddress, want);
+    }
+    // Whole instructions, stopped after STA and at the end of a long run.
+    CMachine whole;
+    start(whole);
+    int seen = 0;
+    uint64_t n = whole.RunAskingAtBoundaries(1000, [&] { return whole.CPU.PC == 0x2009 && ++seen == 3; });
+    EXPECT_EQ(n, 2 * 13u + 10);   // two loops of 13 cycles, then MVI, ORA, JZ and STA
+    EXPECT_EQ(whole.CPU.FetchAddress, 0x2006);
+    n += whole.RunAskingAtBoundaries(1001, [] { return false; });
+    CMachine ref;
+    start(ref);
+    for (uint64_t i = 0; i < n; ++i) ref.BusCycle();
+    EXPECT_EQ(whole.CPU.StepIndex, ref.CPU.StepIndex);
+    EXPECT_EQ(whole.CPU.FetchAddress, ref.CPU.FetchAddress);
+    EXPECT_TRUE(TState::Of(whole) == TState::Of(ref));
 }
 
 TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)

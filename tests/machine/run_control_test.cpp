@@ -20,7 +20,7 @@ protected:
     CRunControl& run = m.Run;
     int Refreshes = 0;
 
-    RunControlTest() { m.Hooks.CyclesRun = [this] { ++Refreshes; }; }
+    RunControlTest() { m.CyclesRun.Add([this] { ++Refreshes; }); }
 };
 
 TEST_F(RunControlTest, StartsRunningAtTwoThousandCyclesPerUpdate)
@@ -85,7 +85,7 @@ TEST_F(RunControlTest, TheCycleCountWrapsPastTwoToTheThirtyOne)
     for (bool whole : {false, true}) {
         SCOPED_TRACE(whole);
         run.CycleCount = INT32_MAX - 5;
-        const uint64_t n = whole ? m.RunToBoundaries(20, [] { return false; }) : m.RunWhile(20, [] { return false; });
+        const uint64_t n = whole ? m.RunAskingAtBoundaries(20, [] { return false; }) : m.RunAskingEachCycle(20, [] { return false; });
         ASSERT_EQ(n, 20u);
         EXPECT_EQ(run.CycleCount, int32_t(uint32_t(INT32_MAX - 5) + 20u));
     }
@@ -105,7 +105,7 @@ TEST_F(RunControlTest, StoppedRunsNothingButStillRefreshes)
 TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 {
     int nested = 0;
-    m.Hooks.ProcessorStateChanged = [&] { ++nested; m.RunCycles(false); };
+    m.CPU.Events.StateChanged.Add([&] { ++nested; m.RunCycles(false); });
     m.Panel.RefreshRequested = true;            // the first bus cycle repaints: ShowState runs inside it
     m.RunCycles(false);
     EXPECT_EQ(nested, 1);
@@ -123,10 +123,10 @@ TEST_F(RunControlTest, NestedCallInsideABusCycleReturnsAtOnce)
 TEST_F(RunControlTest, PanelRefreshRequestIsServedAfterTheBusCycle)
 {
     int shown = 0;
-    m.Hooks.ProcessorStateChanged = [&] { ++shown; };
+    m.CPU.Events.StateChanged.Add([&] { ++shown; });
     m.Panel.Visible = true;
     m.Panel.RefreshRequested = true;
-    m.RunBusCycles(10);
+    m.RunBatch(10);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(m.Panel.RefreshRequested);
     EXPECT_NE(m.Panel.Lamp[CPanel::LM1], CPanel::Unpainted);
@@ -221,8 +221,8 @@ protected:
 
     void Busy(CMachine& mm)
     {
-        mm.Hooks.ProcessorStateChanged = [this] { ++StateShown; };
-        mm.Hooks.MemoryCleared = [this] { ++MemoryCleared; };
+        mm.CPU.Events.StateChanged.Add([this] { ++StateShown; });
+        mm.Memory.Cleared.Add([this] { ++MemoryCleared; });
         mm.Panel.Visible = true;
         mm.Memory.Ram[0x3000] = 0x55;
         for (char c : std::string("SCREEN")) mm.Terminal.PutChar(uint8_t(c));
@@ -333,7 +333,7 @@ TEST_F(ResetTest, RestartWithTheImageGoneGivesAZeroRom)
     std::remove(RomPath.c_str());
     mm.RestartUnits();
     for (int a = 0; a < 2048; ++a) ASSERT_EQ(mm.ShadowMemory.Cells[a], 0) << a;
-    mm.RunBusCycles(100);                       // and the machine runs
+    mm.RunBatch(100);                       // and the machine runs
     EXPECT_EQ(mm.CPU.PC, 100);
 }
 

@@ -43,7 +43,7 @@ public:
     TMonitor()
     {
         M.Timer.SetRate(2.0);     // 500000 bus cycles a second
-        M.Hooks.TerminalByte = [this](uint8_t b) { Out += char(b & 0x7F); };
+        M.Terminal.Events.ByteTaken.Add([this](uint8_t b) { Out += char(b & 0x7F); });
     }
 
     void Load(uint16_t addr, std::initializer_list<uint8_t> bytes)
@@ -65,7 +65,7 @@ public:
         for (uint64_t n = 0; n < budget; n += 200) {
             Feed();
             if (done()) return true;
-            M.RunBusCycles(200);
+            M.RunBatch(200);
         }
         Feed();
         return done();
@@ -544,7 +544,7 @@ TEST_F(Monitor, PanelForcedRst7ShowsTheInterruptedAddress)
     const size_t from = T->Out.size();
     T->Type("G 3000\r");
     ASSERT_TRUE(T->RunUntil([&] { return T->Out.size() > from + 6; }));
-    T->M.RunBusCycles(1000);
+    T->M.RunBatch(1000);
     T->M.IntController.ForceRequest(0x80);
     ASSERT_TRUE(T->RunToPrompt(from + 8));
     EXPECT_EQ(T->Out.substr(from, 16), "G 3000\n\nPC=3000 ");
@@ -702,7 +702,7 @@ TEST_F(Monitor, WaitForKeyReturnsTheCode)
     T->Type("G 2000\r");
     // The CALL has pushed its return address 200Ch.
     ASSERT_TRUE(T->RunUntil([&] { return T->RamWord(0x2EFE) == 0x200C; }));
-    T->M.RunBusCycles(5000);
+    T->M.RunBatch(5000);
     EXPECT_EQ(T->M.CPU.HALT, 0) << "waits for a key";
     T->Type("\x64");
     ASSERT_TRUE(T->RunToHalt());

@@ -45,8 +45,10 @@ struct TRun {
     std::string Out, Err;
 };
 
-// Runs the runner with the arguments, in the given working directory.
-TRun Runner(const std::vector<std::string>& args, const std::string& runner = kRunner, const std::string& dir = {})
+// Runs the runner with the arguments, in the given working directory;
+// standard input is the file input names, else /dev/null.
+TRun Runner(const std::vector<std::string>& args, const std::string& runner = kRunner, const std::string& dir = {},
+            const std::string& input = "/dev/null")
 {
     static int serial = 0;
     const std::string err = testing::TempDir() + "runner_stderr_" + std::to_string(getpid()) + "_" +
@@ -55,7 +57,7 @@ TRun Runner(const std::vector<std::string>& args, const std::string& runner = kR
     if (!dir.empty()) cmd.append("cd ").append(Quote(dir)).append(" && ");
     cmd += Quote(runner);
     for (const std::string& a : args) cmd.append(" ").append(Quote(a));
-    cmd.append(" 2>").append(Quote(err)).append(" </dev/null");
+    cmd.append(" 2>").append(Quote(err)).append(" <").append(Quote(input));
     TRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -119,9 +121,29 @@ protected:
         WriteAll(Path("hello.com"), com);
         WriteAll(Path("two.bin"), "ab");
         WriteAll(Path("huge.com"), std::string(0xFE00, '\0'));
-        WriteAll(Path("over.com"), std::string(0xFD01, '\0'));
-        WriteAll(Path("full.com"), std::string(0xFD00, '\0'));
+        WriteAll(Path("over.com"), std::string(0xFA01, '\0'));
+        WriteAll(Path("full.com"), std::string(0xFA00, '\0'));
+        WriteAll(Path("empty.com"), "");
         WriteAll(Path("hlt.com"), "\xF3\x76");                          // DI; HLT
+        WriteAll(Path("eihlt.com"), "\xFB\x76");                        // EI; HLT
+        WriteAll(Path("f41.com"), std::string("\x0E\x29\xCD\x05\x00", 5));       // MVI C,41; CALL 5
+        WriteAll(Path("list.com"), std::string("\xCD\x0F\xFE", 3));               // CALL the BIOS's LIST
+        WriteAll(Path("getkey.com"), std::string("\x0E\x01\xCD\x05\x00\xC9", 6)); // function 1, RET
+        // Prints X, then ends: with RET, with BDOS function 0, with a jump to 0000h.
+        const std::string x("\x0E\x02\x1E\x58\xCD\x05\x00", 7);
+        WriteAll(Path("ret.com"), x + "\xC9");
+        WriteAll(Path("reset.com"), x + std::string("\x0E\x00\xCD\x05\x00\xC9", 6));
+        WriteAll(Path("jmp0.com"), x + std::string("\xC3\x00\x00", 3));
+        // Reads a line of up to 20 characters into 0200h and prints it back after "=".
+        WriteAll(Path("line.com"), std::string("\x21\x00\x02\x36\x14"          // LXI H,0200h; MVI M,20
+                                               "\x0E\x0A\x11\x00\x02\xCD\x05\x00"  // MVI C,10; LXI D,0200h; CALL 5
+                                               "\x3A\x01\x02\x5F\x16\x00"          // LDA 0201h; MOV E,A; MVI D,0
+                                               "\x21\x02\x02\x19\x36\x24"          // LXI H,0202h; DAD D; MVI M,'$'
+                                               "\x0E\x02\x1E\x3D\xCD\x05\x00"      // MVI C,2; MVI E,'='; CALL 5
+                                               "\x0E\x09\x11\x02\x02\xCD\x05\x00"  // MVI C,9; LXI D,0202h; CALL 5
+                                               "\xC3\x00\x01", 44));                // JMP 0100h: the next line
+        WriteAll(Path("lines.txt"), "one\ntwo\r\n");
+        WriteAll(Path("low.hex"), ":0100F000C946\n:00000001FF\n");      // a RET at 00F0h
         WriteAll(Path("spin.com"), std::string("\xC3\x00\x01", 3));                    // JMP 0100h
         // Prints the text at 3000h through function 9, then ends.
         WriteAll(Path("show.com"), std::string("\x2A\x06\x00\xF9\x0E\x09\x11\x00\x30\xCD\x05\x00\xC3\x00\x00", 15));
@@ -240,7 +262,16 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--load", Path("fifo") + "@2000"}, "not a regular file"},
         {{"--cpm", Path("fifo")}, "not a regular file"},
         {{"--rom", Path("fifo")}, "not a regular file"},
-        {{"--cpm", Path("over.com")}, "FD00h"},
+        {{"--cpm", Path("over.com")}, "FA00h"},
+        {{"--cpm", Path("empty.com")}, "empty"},
+        {{"--cpm", Path("low.hex")}, "00F0h"},
+        {{"--cpm", Path("hello.com"), "--cpm-dir", missing}, missing},
+        {{"--cpm", Path("hello.com"), "--cpm-dir", Path("hello.com")}, "Not a directory"},
+        {{"--cpm", Path("hello.com"), "--cpm-dir", ""}, "--cpm-dir"},
+        {{"--cpm-dir", Dir}, "--cpm-dir"},
+        {{"--cpm-args", "A B"}, "--cpm-args"},
+        {{"--cpm", Path("hello.com"), "--cpm-args", std::string(127, 'A')}, "--cpm-args"},
+        {{"--cpm", Path("hello.com"), "--cpm-args", "A\tB"}, "--cpm-args"},
         {{"--load", Path("echo.bin") + "@FFF0"}, "past FFFFh"},
         {{"--rom", "/proc/self/mem"}, "Input/output error"},
         {{"--dump", Path("empty.zvd")}, "empty"},
@@ -256,8 +287,6 @@ TEST_F(RunnerTest, BadArgumentsGiveOneLineAndExitTwo)
         {{"--dump", ""}, "--dump"},
         {{"--cpm", ""}, "--cpm"},
         {{"--cpm", Path("hello.com"), "--start", "100"}, "--start"},
-        {{"--cpm", Path("hello.com"), "--keys", "a"}, "--keys"},
-        {{"--cpm", Path("hello.com"), "--keys", "\\w{A}"}, "--keys"},
         {{"--cpm", Path("hello.com"), "--until", "x"}, "--until"},
         {{"--cpm", Path("hello.com"), "--until-halt"}, "--until-halt"},
     };
@@ -377,6 +406,12 @@ TEST_F(RunnerTest, CpmStopsAndSaysWhy)
     struct TCase { std::vector<std::string> Args; std::string Said; };
     const TCase cases[] = {
         {{"--cpm", Path("hlt.com")}, "zorvan-run: the program halted at 0101h with interrupts disabled\n"},
+        {{"--cpm", Path("eihlt.com")},
+         "zorvan-run: the program halted at 0101h with interrupts enabled, and nothing can interrupt it\n"},
+        {{"--cpm", Path("f41.com")}, "zorvan-run: BDOS function 41 called from 0102h: not served\n"},
+        {{"--cpm", Path("list.com")}, "zorvan-run: BIOS LIST (FE0Fh) called from 0100h: not served\n"},
+        {{"--cpm", Path("getkey.com")},
+         "zorvan-run: BDOS function 1 called from 0102h: end of input: the program waits for a key\n"},
         {{"--cpm", Path("spin.com"), "--cycles", "20000"}, "zorvan-run: stop condition not met within 20000 bus cycles\n"},
         {{"--cpm", Path("full.com"), "--cycles", "1000"}, "zorvan-run: stop condition not met within 1000 bus cycles\n"},
     };
@@ -397,6 +432,105 @@ TEST_F(RunnerTest, CpmTakesLoadsAndDumps)
     r = Runner({"--cpm", Path("show.com"), "--dump", Path("textdump.zvd")});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Out, "FROM DUMP");
+}
+
+// RET, BDOS function 0 and a jump to 0000h each end the program once.
+TEST_F(RunnerTest, CpmProgramEndsOnce)
+{
+    for (const char* name : {"ret.com", "reset.com", "jmp0.com"}) {
+        SCOPED_TRACE(name);
+        const TRun r = Runner({"--cpm", Path(name)});
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out, "X");
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+// Console input: --keys first, then standard input, its line ends as CR; the
+// end of input stops the run.
+TEST_F(RunnerTest, CpmConsoleReadsKeysThenStandardInput)
+{
+    const TRun r = Runner({"--cpm", Path("line.com"), "--keys", "AB\\r"}, kRunner, {}, Path("lines.txt"));
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Out, "AB\r=ABone\r=onetwo\r=two");
+    EXPECT_EQ(r.Err, "zorvan-run: BDOS function 10 called from 010Ah: end of input: the program waits for a line\n");
+
+    // A wait holds the keys after it back until the program has printed its text.
+    TRun w = Runner({"--cpm", Path("line.com"), "--keys", "AB\\r\\w{=AB}CD\\r\\w{NEVER}EF\\r"});
+    EXPECT_EQ(w.Exit, 1);
+    EXPECT_EQ(w.Out, "AB\r=ABCD\r=CD");
+    EXPECT_EQ(w.Err, "zorvan-run: BDOS function 10 called from 010Ah: --keys: \\w{NEVER} not seen: "
+                     "the program waits for a line\n");
+}
+
+// The project's own CP/M program: copies a file of the folder, reads a name
+// from the console, lists the folder.
+TEST_F(RunnerTest, CpmExampleCopiesReadsAndLists)
+{
+    const std::string disk = Path("disk/");
+    fs::remove_all(disk);
+    fs::create_directories(disk);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += char('A' + i % 26);
+    WriteAll(disk + "from.txt", text);
+    WriteAll(disk + "Other.Dat", "keep");
+    const TRun r = Runner({"--cpm", std::string(ZORVAN_SOURCE_DIR) + "/examples/cpmcopy.hex", "--cpm-dir", disk,
+                           "--cpm-args", "from.txt to.txt", "--keys", "ANN\\r"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, "COPIED 0003h RECORDS\r\nNAME? ANN\r\nHELLO, ANN\r\nDIRECTORY OF A:\r\n"
+                     "FROM     TXT\r\nOTHER    DAT\r\nTO       TXT\r\n");
+    EXPECT_EQ(ReadAll(disk + "TO.TXT"), text + std::string(84, '\x1A'));     // whole records
+    EXPECT_EQ(ReadAll(disk + "from.txt"), text);
+    EXPECT_EQ(ReadAll(disk + "Other.Dat"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 3);
+
+    // Cut short while it copies: the copy still open is written as it stands, with a note.
+    const std::string program = std::string(ZORVAN_SOURCE_DIR) + "/examples/cpmcopy.hex";
+    WriteAll(disk + "big.txt", std::string(64 * 128, 'x'));
+    TRun cut = Runner({"--cpm", program, "--cpm-dir", disk, "--cpm-args", "BIG.TXT CUT.TXT", "--cycles", "1000"});
+    EXPECT_EQ(cut.Exit, 1);
+    EXPECT_EQ(cut.Err, "zorvan-run: A:CUT.TXT was still open at the end: written as it stands\n"
+                       "zorvan-run: stop condition not met within 1000 bus cycles\n");
+    EXPECT_EQ(ReadAll(disk + "CUT.TXT"), std::string(13 * 128, 'x'));
+
+    // A read-only copy is CP/M's fatal error: the run stops, the file stays.
+    fs::permissions(disk + "TO.TXT", fs::perms::owner_read);
+    cut = Runner({"--cpm", program, "--cpm-dir", disk, "--cpm-args", "BIG.TXT TO.TXT"});
+    EXPECT_EQ(cut.Exit, 1);
+    EXPECT_EQ(cut.Err, "zorvan-run: BDOS function 19 called from 0131h: BDOS error on A: file R/O: TO.TXT\n");
+    EXPECT_EQ(ReadAll(disk + "TO.TXT"), text + std::string(84, '\x1A'));
+}
+
+// The debugging options work with --cpm as they do without it.
+TEST_F(RunnerTest, CpmTakesTheDebuggingOptions)
+{
+    TRun r = Runner({"--cpm", Path("ret.com"), "--regs", "--trace", "3"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    auto lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 4u) << r.Out;
+    EXPECT_EQ(lines[0].rfind("XPC=FF02 SP=FB06 ", 0), 0u) << lines[0];     // the warm boot's entry
+
+    r = Runner({"--cpm", Path("ret.com"), "--break", "104"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("0104"), std::string::npos) << r.Err;
+
+    const std::string saved = Path("saved.bin");
+    r = Runner({"--cpm", Path("ret.com"), "--save", saved + "@0100,0107"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(ReadAll(saved), ReadAll(Path("ret.com")));
+
+    WriteAll(Path("text.hex"), ":0430000048455824C3\n:00000001FF\n");        // "HEX$" at 3000h
+    r = Runner({"--cpm", Path("show.com"), "--load", Path("text.hex")});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "HEX");
+
+    r = Runner({"--cpm", Path("ret.com"), "--disasm", "0000,0002"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 1u) << r.Out;
+    EXPECT_NE(lines[0].find("FE03"), std::string::npos) << lines[0];
 }
 
 // --- stop conditions ----------------------------------------------------------

@@ -44,7 +44,7 @@ TEST_F(TestProgramTest, TestButtonRunsTheProgramAndItRestarts)
     m.Panel.Press(CPanel::TestSwitch);
     m.Panel.Release(CPanel::TestSwitch);
     EXPECT_EQ(m.Panel.Message.Text(), "Запуск тест-программы с адреса: 1000h");
-    m.RunBusCycles(10);
+    m.RunBatch(10);
     EXPECT_EQ(m.CPU.HALT, 0);
     ASSERT_TRUE(session.RunUntilHalt(2000000));
     ExpectTestProgramScreen();                     // the checksum is the ROM's: the overlay was back on

@@ -197,7 +197,7 @@ TEST_F(DumpWindowTest, RunningProgramShowsAfterTheNextBatch)
     D->DumpBar->setValue(0x3000 / 8);
     EXPECT_EQ(Cell(0, 1), "00h");
     M->Run.CyclesPerUpdate = 100;
-    App->RunLoop->RunCycles();
+    App->RunLoop->RunLoneBatch();
     EXPECT_EQ(Cell(0, 1), "5Ah");
 }
 

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         ok &= w->grab().save(out + QLatin1Char('/') + QLatin1String(name));
     };
     // Running the monitor: the lamps of the last cycle of a batch.
-    m.RunBusCycles(200000);
+    m.RunBatch(200000);
     m.RunCycles(false);
     save(forms->PKUForm, "panel.png");
     // Stopped at an address, with the message line and the digit pictures.
@@ -51,12 +51,12 @@ int main(int argc, char** argv)
     forms->PKUForm->DigitSwitchesAction->trigger();
     m.Panel.Press(CPanel::TestSwitch);       // the test program, stopped in its summing loop
     m.Panel.Release(CPanel::TestSwitch);
-    m.RunBusCycles(100);
+    m.RunBatch(100);
     m.Panel.SetAddressSwitches(0x100C);
     m.Panel.Toggle(CPanel::StopAtAddressSwitch);
     m.Panel.Toggle(CPanel::SingleAccessSwitch);
     m.Panel.Toggle(CPanel::DataSwitch(3));
-    m.RunBusCycles(400000);
+    m.RunBatch(400000);
     m.RunCycles(false);
     forms->PKUForm->CursorTick(true);
     save(forms->PKUForm, "panel-stopped.png");

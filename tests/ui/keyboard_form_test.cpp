@@ -265,9 +265,9 @@ TEST_F(KeyboardFormTest, RepeatTimerSendsTheLastKeyUntilReleased)
     EXPECT_TRUE(K->RepeatTimer->isActive());
     Click(31);                            // "ПС": at once, then at every tick
     EXPECT_EQ(M->Keyboard.WriteIndex, 1);
-    for (int i = 0; i < 3; ++i) K->RepeatAccess();
+    for (int i = 0; i < 3; ++i) K->RepeatKey();
     EXPECT_EQ(Drain(), (Codes{0x0A, 0x0A, 0x0A}));   // the fourth found the ring full
-    K->RepeatAccess();
+    K->RepeatKey();
     EXPECT_EQ(Drain(), Codes{0x0A});
     K->hide();                            // the repeat runs while hidden
     EXPECT_TRUE(K->RepeatTimer->isActive());

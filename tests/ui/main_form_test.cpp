@@ -133,8 +133,8 @@ TEST_F(UiTest, CaptionsAndSizesOfTheWindows)
 TEST_F(UiTest, ThreeStepsWhileStoppedRunExactlyThreeBusCycles)
 {
     int refreshes = 0;
-    auto refresh = M->Hooks.CyclesRun;
-    M->Hooks.CyclesRun = [&] { ++refreshes; refresh(); };
+    CListeners listening;   // beside the windows' own listener
+    listening.Listen(M->CyclesRun, [&] { ++refreshes; });
     Activate(App->TerminalForm);
 
     QTest::keyClick(App->TerminalForm, Qt::Key_F10);

@@ -315,7 +315,7 @@ TEST_F(PanelTest, MomentaryButtonHeldWhenTheWindowHidesIsLetGo)
 {
     Press(CPanel::ResetSwitch);
     EXPECT_EQ(M->CPU.RESET, 1);
-    M->RunBusCycles(1);
+    M->RunBatch(1);
     P->hide();
     EXPECT_EQ(M->CPU.RESET, 0);
     EXPECT_FALSE(M->Panel.IsDown(CPanel::ResetSwitch));
@@ -326,7 +326,7 @@ TEST_F(PanelTest, MomentaryButtonHeldWhenTheWindowHidesIsLetGo)
     P->hide();
     EXPECT_FALSE(M->Panel.IsDown(CPanel::ResetSwitch));
     EXPECT_EQ(M->CPU.RESET, 1);
-    M->RunBusCycles(1);
+    M->RunBatch(1);
     EXPECT_EQ(M->CPU.RESET, 0);
 }
 

@@ -255,6 +255,31 @@ TEST_F(ProgramFilesTest, ExampleProgramLoadsAndRuns)
     EXPECT_TRUE(shown);
 }
 
+// A source is assembled first: only one without errors is written, and the
+// box lists every error with its line in Russian.
+TEST_F(ProgramFilesTest, SourceFilesAreAssembledAndOnlyAGoodOneIsWritten)
+{
+    const auto before = M->Memory.Ram;
+    Load(Write("bad.asm", " ORG 2100h\n MVI A,1\n MVI A,300\n JMP NOWHERE\n"));
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_NE(Text().find("строка 3, позиция 8: значение вне допустимых пределов"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("строка 4, позиция 6: имя не определено"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("Память не изменена"), std::string::npos) << Text();
+    EXPECT_TRUE(M->Memory.Ram == before);
+
+    int loaded = 0;
+    Files->SourceLoaded = [&loaded](const TAsmResult& r) { loaded += r.Symbols.Address("START") == 0x2000; };
+    Load(QStringLiteral(ZORVAN_SOURCE_DIR "/examples/hello.asm"));
+    ASSERT_EQ(Watch.Boxes.size(), 1u);
+    EXPECT_EQ(Watch.Boxes[0].Icon, QMessageBox::Information) << Text();
+    EXPECT_NE(Text().find("72 байт, адреса 2000h-2047h"), std::string::npos) << Text();
+    EXPECT_EQ(M->Memory.Ram[0x2000], 0x31);
+    EXPECT_EQ(M->Memory.Ram[0x2047], 0x00);
+    EXPECT_EQ(loaded, 1);
+    Files->SourceLoaded = nullptr;
+}
+
 // Typed as a user types: the hex grammar of every field (a comma, a dash or
 // a blank between the ends of a range; 0x, h and leading zeros), and what is
 // wrong said only once a key has been typed.
@@ -304,8 +329,8 @@ std::vector<uint8_t> TakeKeys(CMachine& m, TRunLoop& loop, int batches)
 {
     std::vector<uint8_t> got;
     for (int i = 0; i < batches; ++i) {
-        loop.RunCycles();
-        loop.RunCycles();   // a program that reads slowly: nothing is handed over twice
+        loop.RunLoneBatch();
+        loop.RunLoneBatch();   // a program that reads slowly: nothing is handed over twice
         while (!m.Keyboard.BufferEmpty()) got.push_back(m.Keyboard.GetKey());
     }
     return got;

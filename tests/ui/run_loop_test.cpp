@@ -113,7 +113,7 @@ TEST_F(RunLoopTest, ASliceEndsEarlyWhenTheMachineStopsOrTheWindowsMustShowSometh
     struct TCase { const char* What; std::function<void()> Act; int32_t Running; };
     const TCase cases[] = {
         {"stop", [this] { M->Run.Running = false; }, 0},
-        {"panel refresh", [this] { CMachineHooks::Call(M->Hooks.ProcessorStateChanged); }, 1},
+        {"panel refresh", [this] { M->CPU.Events.StateChanged(); }, 1},
         {"end asked", [this] { App->RunLoop->EndSlice(); }, 1},
     };
     for (const TCase& c : cases) {

@@ -154,8 +154,8 @@ protected:
     // Bus cycles, then the refresh that ends every call of the loop.
     void Run(int n)
     {
-        M->RunBusCycles(n);
-        CMachineHooks::Call(M->Hooks.CyclesRun);
+        M->RunBatch(n);
+        M->CyclesRun();
     }
 
     // What the lamps show, read from the painted face.
