@@ -87,7 +87,7 @@ TEST_F(HelpTest, PageIsReadAsWindows1251WithEveryLineEnd)
 TEST_F(HelpTest, TabbedLinesAreLeftAlignedInTheFixedFace)
 {
     WritePage("FirstProgram.zvh", QByteArray("Title\r\n\t2000  3E 05     MVI A,05h\r\n\t:00000001FF\r\nend"));
-    QTest::mouseClick(H->PageLabels[6], Qt::LeftButton);
+    QTest::mouseClick(H->PageLabels.back(), Qt::LeftButton);   // "Первая программа"
     EXPECT_EQ(MemoLines(), (QStringList{"Title", "2000  3E 05     MVI A,05h", ":00000001FF", "end"}));
     const QString fixed = QFontInfo(FixedFont(12)).family();
     int i = 0;
@@ -119,7 +119,7 @@ TEST_F(HelpTest, TheContentsShareOneFace)
             EXPECT_LE(need.height(), l->height());
         }
     }
-    EXPECT_TRUE(H->PageLabels[6]->wordWrap());
+    EXPECT_TRUE(H->PageLabels.back()->wordWrap());   // "Первая программа"
 }
 
 TEST_F(HelpTest, PageFileNameIsMatchedWithoutLetterCase)
