@@ -122,6 +122,63 @@ void BatchLoopDebugged(benchmark::State& state)
 }
 BENCHMARK(BatchLoopDebugged)->Arg(0)->Arg(1);
 
+void LoadTimerProgram(CMachine& m);
+
+// A loop of memory work that the timer interrupts 100 times a second (slow
+// clock, 10 counts, at 500 000 bus cycles a second): the handler loads the
+// count again and lets the next interrupt in.
+void TimerInterruptLoop(benchmark::State& state)
+{
+    CMachine m;
+    LoadTimerProgram(m);
+    m.Timer.SetRate(2.0);
+    uint64_t cycles = 0;
+    const uint16_t interrupts0 = uint16_t(m.Memory.Ram[0x2100] | m.Memory.Ram[0x2101] << 8);
+    for (auto _ : state) cycles += m.RunBatch(20000);
+    const uint16_t interrupts = uint16_t(m.Memory.Ram[0x2100] | m.Memory.Ram[0x2101] << 8);
+    if (interrupts == interrupts0) state.SkipWithError("the timer never interrupted");
+    state.counters["bus_cycles/s"] = benchmark::Counter(double(cycles), benchmark::Counter::kIsRate);
+    state.counters["interrupts"] = double(uint16_t(interrupts - interrupts0));
+}
+BENCHMARK(TimerInterruptLoop);
+
+void LoadTimerProgram(CMachine& m)
+{
+    static const uint8_t program[] = {
+        0x31, 0x00, 0x30,   // LXI SP,3000h
+        0x3E, 0x18, 0xD3, 0x03,   // level 8, overlay off
+        0x3E, 0x00, 0xD3, 0x64,   // slow clock, interrupt enabled
+        0xCD, 0x30, 0x11,   // CALL load
+        0xFB,               // EI
+        0x21, 0x00, 0x20,   // loop: LXI H,2000h
+        0x7E,               // MOV A,M
+        0x3C,               // INR A
+        0x77,               // MOV M,A
+        0x2C,               // INR L
+        0xE5,               // PUSH H
+        0xE1,               // POP H
+        0xC3, 0x12, 0x11,   // JMP loop+3
+    };
+    static const uint8_t load[] = {
+        0x3E, 0x30, 0xD3, 0x63,   // low byte then high byte
+        0x3E, 0x0A, 0xD3, 0x60,   // 10 counts
+        0xAF, 0xD3, 0x60,         // XRA A; high byte 0: counting
+        0xC9,                     // RET
+    };
+    static const uint8_t handler[] = {
+        0xF5, 0xE5,               // PUSH PSW; PUSH H
+        0x2A, 0x00, 0x21, 0x23, 0x22, 0x00, 0x21,   // LHLD 2100h; INX H; SHLD 2100h: the count of interrupts
+        0xCD, 0x30, 0x11,         // CALL load
+        0x3E, 0x18, 0xD3, 0x03,   // level 8 again
+        0xE1, 0xF1,               // POP H; POP PSW
+        0xFB, 0xC9,               // EI; RET
+    };
+    std::copy(std::begin(program), std::end(program), m.Memory.Ram.begin() + 0x1100);
+    std::copy(std::begin(load), std::end(load), m.Memory.Ram.begin() + 0x1130);
+    std::copy(std::begin(handler), std::end(handler), m.Memory.Ram.begin() + 0x0008);
+    m.CPU.PC = 0x1100;
+}
+
 void LoadBatchProgram(CMachine& m)
 {
     static const uint8_t program[] = {

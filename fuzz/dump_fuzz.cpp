@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.h"
-#include "machine/disasm.h"
+#include "asm/disasm.h"
 #include "machine/machine.h"
 #include "read_check.h"
 

@@ -20,6 +20,28 @@ public:
         if (Counter < 0) { Counter = 0; Counting = 0; Out = IntEnable; }
     }
 
+    // Ticks that certainly leave the counter counting: none of them runs it
+    // out (a margin covers the rounding of the subtractions). A run may take
+    // that many bus cycles without the timer, then catch it up.
+    uint64_t TicksBeforeRunOut() const
+    {
+        const double step = FastClock ? FastStep : SlowStep;
+        if (!Counting) return 0;
+        if (!(step > 0)) return UINT64_MAX / 2;          // the count does not move
+        const double ticks = Counter / step;
+        const double margin = 4 + ticks * 1e-9 + ticks * ticks * 1e-15;
+        if (!(ticks > margin)) return 0;
+        const double safe = ticks - margin;
+        return safe < double(UINT64_MAX / 4) ? uint64_t(safe) : UINT64_MAX / 4;
+    }
+    // n ticks, in the same arithmetic as n calls of Tick.
+    void CatchUp(uint64_t n)
+    {
+        const double step = FastClock ? FastStep : SlowStep;
+        if (!Counting || Counter - step == Counter) return;   // a subtraction that changes nothing
+        for (; n; --n) Tick();
+    }
+
     uint8_t ReadCounter()
     {
         const unsigned m = unsigned(Latch);

@@ -29,7 +29,7 @@
 // StepIndex, HALT, IFF and the memories. The rest of the state (the bus
 // record, CR, StepType/StepDst/StepSrc, DataBuf, the flag bytes,
 // CycleDone, M1, STACK, BusDir/BusSpace, FetchAddress, Run.CycleCount, CPU.Instructions,
-// Terminal.BusyCount) may lag behind inside a run of whole instructions; it
+// Terminal.BusyCount, the timer's count) may lag behind inside a run of whole instructions; it
 // is brought up to date before any other bus cycle and before the run
 // returns, so that whoever looks after the call sees the same machine as
 // after the same cycles run one by one. Inside such a run PC and SP live in
@@ -83,11 +83,16 @@ public:
     // those lines change nothing, and a bus cycle may leave them out. Only an
     // I/O transfer (or a window, between cycles) can end the quiet state.
     // An armed debugger makes every cycle a full one, watched before and after.
-    bool Quiet() const
+    bool Quiet() const { return QuietButForTheTimer() && !(Timer.Counting | Timer.Out); }
+    // Quiet but for a timer that counts with its output still low: the tick
+    // is then the only work of a bus cycle until the count runs out, so a run
+    // may leave the timer out for TicksBeforeRunOut() cycles and catch it up
+    // after, as long as no I/O cycle (which may read or load it) comes first.
+    bool QuietButForTheTimer() const
     {
         return !(CPU.RESET | CPU.BUSRQ | CPU.WAIT | CPU.StepPulse | CPU.INTE | CPU.INTRQ | CPU.BUSAK |
-                 IntController.ForcedPending | Timer.Counting | Timer.Out | Panel.CommandActive |
-                 Panel.ShowCapturedData | Panel.IsDown(CPanel::StopAtAddressSwitch) | Panel.RefreshRequested | Debug.Armed);
+                 IntController.ForcedPending | Panel.CommandActive | Panel.ShowCapturedData |
+                 Panel.IsDown(CPanel::StopAtAddressSwitch) | Panel.RefreshRequested | Debug.Armed);
     }
 
     // Runs up to maxCycles bus cycles, asking stop() after each; returns the
@@ -124,14 +129,29 @@ public:
         uint64_t done = 0;
         while (done < maxCycles) {
             if (!Quiet()) {
+                if (Timer.Counting && !Timer.Out && QuietButForTheTimer()) {
+                    // Quiet cycles up to the timer's next event, then the timer caught up.
+                    const uint64_t ahead = Timer.TicksBeforeRunOut();
+                    if (ahead >= MinTimerRun) {
+                        const uint64_t start = done;
+                        const uint64_t until = maxCycles - done > ahead ? done + ahead : maxCycles;
+                        const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
+                                                 ? TQuietRun::template ToBoundaries<false, true>(*this, done, until, stop)
+                                                 : TQuietRun::template ToBoundaries<true, true>(*this, done, until, stop);
+                        Timer.CatchUp(done - start);
+                        if (stopped || done >= maxCycles) break;
+                    }
+                }
+                // The cycle the quiet run left (an I/O cycle, or the timer's
+                // next event near): the full loop takes it.
                 BusCycle();
                 ++done;
                 if ((CPU.StepIndex == -1 || CPU.HALT) && stop()) break;
                 continue;
             }
             const bool stopped = ShadowMemory.PanelOff | ShadowMemory.PortOff
-                                     ? TQuietRun::template ToBoundaries<false>(*this, done, maxCycles, stop)
-                                     : TQuietRun::template ToBoundaries<true>(*this, done, maxCycles, stop);
+                                     ? TQuietRun::template ToBoundaries<false, false>(*this, done, maxCycles, stop)
+                                     : TQuietRun::template ToBoundaries<true, false>(*this, done, maxCycles, stop);
             if (stopped) break;
         }
         return done;
@@ -151,6 +171,7 @@ public:
     void RestartUnits();
 
 private:
+    static constexpr uint64_t MinTimerRun = 16;     // shorter runs to the timer's event go cycle by cycle
     using TQuietRun = CQuietRun<CMachine>;
     friend TQuietRun;
     void PanelRefresh();

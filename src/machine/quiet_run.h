@@ -86,8 +86,9 @@ public:
 
     // Quiet cycles until an I/O transfer, a stop or maxCycles; true on a stop.
     // Overlay: the ROM and shadow memory answer below 0C00h (the map cannot
-    // change without an I/O transfer or a window).
-    template <bool Overlay, class TStop>
+    // change without an I/O transfer or a window). TimerOwed: the timer counts
+    // and the caller catches it up after; the run ends before an I/O cycle.
+    template <bool Overlay, bool TimerOwed, class TStop>
     [[gnu::noinline]] static bool ToBoundaries(TMachine& m, uint64_t& done, uint64_t maxCycles, TStop& stop)
     {
         // Threaded dispatch: every opcode's whole instruction is inline at its
@@ -144,6 +145,12 @@ public:
             {
                 cycle:
                 flush();
+                if constexpr (TimerOwed) {
+                    if (uint8_t(c.StepIndex) < 6 && IsIoCycle(Microprogram[c.CR][c.StepIndex].Cycle)) {
+                        done = n;
+                        return false;
+                    }
+                }
                 const bool io = Cycle(m);
                 ++n;
                 if ((c.StepIndex == -1 || c.HALT) && stop()) { done = n; return true; }
@@ -176,6 +183,7 @@ public:
     }
 
 private:
+    static constexpr bool IsIoCycle(TBusCycle k) { return k == TBusCycle::IoRead || k == TBusCycle::IoWrite; }
     // A step of the microprogram as its own instance of the quiet bus cycle.
     template <uint8_t Op, int Idx> static void StepCycle(TMachine& m)
     {

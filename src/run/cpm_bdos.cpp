@@ -259,6 +259,18 @@ void CCpmBdos::SetSequentialRecord(uint16_t fcb, uint32_t record, uint32_t recor
 
 // --- files -------------------------------------------------------------------
 
+bool CCpmBdos::MakeRoom()
+{
+    if (Files.size() < kMaxOpenFiles) return true;
+    // A file only read comes back from the host when it is used again.
+    for (auto it = Files.begin(); it != Files.end(); ++it)
+        if (!it->second.Dirty) {
+            Files.erase(it);
+            return true;
+        }
+    return false;
+}
+
 CCpmBdos::TFile* CCpmBdos::FileOf(uint16_t fcb, TOutcome& o)
 {
     TFcbName name;
@@ -272,8 +284,8 @@ CCpmBdos::TFile* CCpmBdos::FileOf(uint16_t fcb, TOutcome& o)
                                                : TOutcome{EAction::Return, 0xFF, {}};
         return nullptr;
     }
-    if (Files.size() >= kMaxOpenFiles) {
-        o = Refuse(Shown(uint16_t(fcb + 1)), "more than " + std::to_string(kMaxOpenFiles) + " files open");
+    if (!MakeRoom()) {
+        o = Refuse(Shown(uint16_t(fcb + 1)), std::to_string(kMaxOpenFiles) + " files are being written");
         return nullptr;
     }
     TFile f{entry.Target, {}, false, entry.ReadOnly};
@@ -429,8 +441,8 @@ CCpmBdos::TOutcome CCpmBdos::Make(uint16_t fcb)
     std::string why;
     const auto found = Disk.Find(name.Name, entry, why);
     if (found == CCpmDisk::EFind::Refused) return Refuse(Shown(uint16_t(fcb + 1)), why);
-    if (!Files.count(name.Name) && Files.size() >= kMaxOpenFiles)
-        return Refuse(Shown(uint16_t(fcb + 1)), "more than " + std::to_string(kMaxOpenFiles) + " files open");
+    if (!Files.count(name.Name) && !MakeRoom())
+        return Refuse(Shown(uint16_t(fcb + 1)), std::to_string(kMaxOpenFiles) + " files are being written");
     TFile f;
     if (found == CCpmDisk::EFind::Found) {
         if (entry.ReadOnly) return Fatal("file R/O: " + CpmNameText(name.Name));

@@ -104,6 +104,8 @@ private:
 
     // The open file an FCB names, opened now if the program did not; null when there is none.
     TFile* FileOf(uint16_t fcb, TOutcome& o);
+    // Room for one more file in memory; false when every one holds unwritten records.
+    bool MakeRoom();
     TOutcome ReadRecord(uint16_t fcb, TFile& f, uint32_t record);
     TOutcome WriteRecord(uint16_t fcb, TFile& f, uint32_t record);
     uint32_t SequentialRecord(uint16_t fcb) const;

@@ -25,8 +25,9 @@ public:
     // text (UTF-8) since the keys before them were all handed over.
     void WaitFor(std::string_view text);
     bool KeysPending() const { return TypeAhead.Pending() || Step < Steps.size(); }
-    // The text the keys are waiting for (UTF-8); empty when they are not waiting.
-    std::string Waiting() const { return Watching ? Steps[Step].Wait : std::string(); }
+    // The text of the first wait not yet met (UTF-8), whether the keys before
+    // it are all typed or not; empty when none is left.
+    std::string Waiting() const { return Step < Steps.size() ? Steps[Step].Wait : std::string(); }
 
     void Run(uint64_t cycles) { RunInChunks(cycles, [] { return true; }); }
     // Both return false when the cycles ran out first. The text is UTF-8;

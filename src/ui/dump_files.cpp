@@ -54,6 +54,7 @@ void TDumpFiles::OpenDump()
                                   .arg(path, FileReasonText(r.Status)));
         return;
     }
+    if (Loaded) Loaded();
     QString text = QStringLiteral("Дамп загружен в оперативную память Зорван");
     if (r.Loaded < M.Memory.Ram.size())
         text += QStringLiteral("\nЗагружено %1 байт из %2.").arg(r.Loaded).arg(M.Memory.Ram.size());

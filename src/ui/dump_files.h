@@ -26,6 +26,8 @@ public:
     QString RunSaveDumpDialog();
     // The window the dialogs open over.
     QWidget* DialogParent = nullptr;
+    // After a dump went into memory.
+    std::function<void()> Loaded;
 
 private:
     CMachine& M;

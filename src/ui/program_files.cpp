@@ -11,6 +11,7 @@
 #include "machine/file_io.h"
 #include "machine/peek.h"
 #include "ui/address_dialog.h"
+#include "ui/asm_messages.h"
 #include "ui/file_messages.h"
 
 namespace {
@@ -111,11 +112,7 @@ QString TProgramFiles::AsmErrorsText(const std::vector<TAsmError>& errors)
     constexpr size_t shown = 12;
     QString text = errors.size() == 1 ? QStringLiteral("ошибка в программе") : QStringLiteral("ошибки в программе");
     for (size_t i = 0; i < errors.size() && i < shown; ++i) {
-        const TAsmError& e = errors[i];
-        text += QStringLiteral("\nстрока %1, позиция %2: %3")
-                    .arg(e.Line)
-                    .arg(e.Column)
-                    .arg(QString::fromUtf8(AsmErrorWords(e.Code).Russian));
+        text += u'\n' + AsmErrorLine(errors[i]);
     }
     if (errors.size() > shown) text += QStringLiteral("\n... и ещё %1").arg(errors.size() - shown);
     return text;
@@ -139,12 +136,12 @@ void TProgramFiles::LoadProgram()
     const TProgramFormat format = DetectProgramFormat(name, read.Bytes);
 
     std::vector<TProgramSegment> segments;
+    std::optional<TAsmResult> source;
     if (format == TProgramFormat::Assembly) {
         if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
-        TAsmResult r = Assemble(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
-        if (!r.Ok()) return Refuse(path, AsmErrorsText(r.Errors));
-        segments = std::move(r.Segments);
-        if (SourceLoaded) SourceLoaded(r);
+        source = Assemble(std::string_view(reinterpret_cast<const char*>(read.Bytes.data()), read.Bytes.size()));
+        if (!source->Ok()) return Refuse(path, AsmErrorsText(source->Errors));
+        segments = source->Segments;
     } else if (format == TProgramFormat::IntelHex) {
         if (read.Longer) return Refuse(path, QStringLiteral("файл длиннее 1 МБ"));
         const auto offset = AskHexOffset ? AskHexOffset() : std::optional<uint16_t>(0);
@@ -182,14 +179,27 @@ void TProgramFiles::LoadProgram()
                                  QStringLiteral("В файле \"%1\" нет данных: память не изменена.").arg(path));
         return;
     }
-    for (const TProgramSegment& s : segments)
-        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+    if (source) LoadAssembled(*source);
+    else WriteSegments(segments);
     LastLoaded = QFileInfo(path).fileName();
     QString text = QStringLiteral("Программа загружена в память Зорван:\n%1 байт, адреса %2-%3.")
                        .arg(cover.Addresses).arg(Hex4(cover.Low), Hex4(cover.High));
     if (cover.Overlap)
         text += QStringLiteral("\nЗаписи файла перекрываются: по общим адресам остались данные последней из них.");
     QMessageBox::information(DialogParent, LoadTitle, text);
+}
+
+void TProgramFiles::WriteSegments(const std::vector<TProgramSegment>& segments)
+{
+    if (Loading) Loading();
+    for (const TProgramSegment& s : segments)
+        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+}
+
+void TProgramFiles::LoadAssembled(const TAsmResult& program)
+{
+    WriteSegments(program.Segments);
+    if (SourceLoaded) SourceLoaded(program);
 }
 
 void TProgramFiles::SaveProgram()

@@ -26,6 +26,12 @@ public:
     // "Загрузить программу..." and "Сохранить программу...".
     void LoadProgram();
     void SaveProgram();
+    // Writes a checked program's segments to memory, in order (the later win).
+    void WriteSegments(const std::vector<TProgramSegment>& segments);
+    // A program assembled without an error into memory, as a source file goes: then SourceLoaded.
+    void LoadAssembled(const TAsmResult& program);
+    // Before any program goes into memory.
+    std::function<void()> Loading;
 
     // The chosen file of a save and whether its dialog's filter was the HEX one.
     struct TSaveChoice {
@@ -53,7 +59,8 @@ public:
     // The window the dialogs open over.
     QWidget* DialogParent = nullptr;
 
-    // After a source was assembled and written to memory: its listing and symbols.
+    // After a source was assembled and written to memory (a file or the
+    // program window's text): its listing and symbols.
     std::function<void(const TAsmResult&)> SourceLoaded;
 
     // The reason a HEX text was refused, in Russian.

@@ -1,6 +1,7 @@
 #pragma once
 // The machine's public state as one comparable record, for runs side by side.
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct TState {
             uint8_t(m.Terminal.CursorCol), m.Panel.ShowCapturedAddress, m.Panel.RefreshRequested,
         };
         bytes.assign(std::begin(regs), std::end(regs));
+        // The timer's count, bit for bit: a quiet run must leave it as the ticks one by one do.
+        for (const double* d : {&m.Timer.Counter, &m.Timer.Latch}) {
+            uint8_t b[sizeof(double)];
+            std::memcpy(b, d, sizeof b);
+            bytes.insert(bytes.end(), std::begin(b), std::end(b));
+        }
     }
     bool operator==(const TState& o) const { return bytes == o.bytes; }
 };

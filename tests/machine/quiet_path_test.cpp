@@ -77,6 +77,24 @@ protected:
         return whole;
     }
 
+    // The same with Fast in batches of its own loop (no stop); Full follows
+    // cycle by cycle and they are compared after each batch.
+    void RunComparedInBatches(uint64_t cycles, int batch)
+    {
+        for (uint64_t done = 0; done < cycles;) {
+            const uint64_t n = Fast.RunBatch(batch);
+            for (uint64_t i = 0; i < n; ++i) Full.BusCycle();
+            done += n;
+            if (!(TState::Of(Fast) == TState::Of(Full))) {
+                ADD_FAILURE() << "machines part after cycle " << done << ", PC " << std::hex << Full.CPU.PC;
+                return;
+            }
+            EXPECT_EQ(Fast.Run.CycleCount, Full.Run.CycleCount);
+            EXPECT_EQ(Fast.CPU.Instructions, Full.CPU.Instructions);
+        }
+        ExpectSameMemoryAndScreen();
+    }
+
     void ExpectSameMemoryAndScreen()
     {
         EXPECT_EQ(Fast.Memory.Ram, Full.Memory.Ram);
@@ -177,6 +195,60 @@ TEST_F(QuietPath, FetchAddressIsTheOpcodeOfTheCurrentInstruction)
     EXPECT_EQ(whole.CPU.StepIndex, ref.CPU.StepIndex);
     EXPECT_EQ(whole.CPU.FetchAddress, ref.CPU.FetchAddress);
     EXPECT_TRUE(TState::Of(whole) == TState::Of(ref));
+}
+
+// A counting timer no longer forces the full cycle: whole instructions run
+// up to its next event and the timer is caught up in the same arithmetic.
+// Both clocks, with and without the ROM overlay, interrupts enabled, the
+// counter and the status read while it counts.
+TEST_F(QuietPath, CountingTimerRunsAlikeInWholeInstructions)
+{
+    struct TCase { uint8_t Mode, Low, High; bool Overlay; };
+    for (const TCase& t : {TCase{0x01, 0x00, 0x04, false}, TCase{0x00, 0x04, 0x00, false},
+                           TCase{0x01, 0x00, 0x02, true}, TCase{0x00, 0x03, 0x00, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(t.Mode) << " overlay " << t.Overlay);
+        const uint8_t port3 = t.Overlay ? 0x08 : 0x18;   // level 8, the overlay on or off
+        const uint8_t program[] = {
+            0x21, 0x00, 0x30, 0x22, 0x00, 0x08,     // LXI H,3000h; SHLD 0800h (the monitor's RST 1 vector)
+            0x31, 0x00, 0x40,                       // LXI SP,4000h
+            0x3E, port3, 0xD3, 0x03,                // level 8
+            0x3E, t.Mode, 0xD3, 0x64,               // the clock, interrupt on
+            0x3E, 0x30, 0xD3, 0x63,                 // low byte then high byte
+            0x3E, t.Low, 0xD3, 0x60, 0x3E, t.High, 0xD3, 0x60,
+            0xFB,                                   // EI
+            0x21, 0x00, 0x50,                       // 201E: LXI H,5000h
+            0x06, 0x28,                             // MVI B,40
+            0x7E, 0x3C, 0x77, 0x23, 0x05,           // 2023: MOV A,M; INR A; MOV M,A; INX H; DCR B
+            0xC2, 0x23, 0x20,                       // JNZ 2023h
+            0xDB, 0x64, 0x32, 0x00, 0x51,           // IN 64h; STA 5100h: the status
+            0x3E, 0x00, 0xD3, 0x63,                 // latch
+            0x3E, 0x10, 0xD3, 0x63, 0xDB, 0x60,     // IN 60h: its low byte
+            0x32, 0x01, 0x51,                       // STA 5101h
+            0xC3, 0x1E, 0x20,                       // JMP 201Eh
+        };
+        const uint8_t handler[] = {
+            0xF5, 0x3A, 0x02, 0x51, 0x3C, 0x32, 0x02, 0x51,   // PUSH PSW; count in 5102h
+            0x3E, 0x30, 0xD3, 0x63,
+            0x3E, t.Low, 0xD3, 0x60, 0x3E, t.High, 0xD3, 0x60, // the count again
+            0x3E, port3, 0xD3, 0x03,                          // level 8 again
+            0xF1, 0xFB, 0xC9,                                 // POP PSW; EI; RET
+        };
+        Both([&](CMachine& m) {
+            m.RestartUnits();
+            m.IntController.Reset();
+            std::memcpy(&m.Memory.Ram[0x2000], program, sizeof program);
+            std::memcpy(&m.Memory.Ram[0x3000], handler, sizeof handler);
+            static const uint8_t jump[] = {0xC3, 0x00, 0x30};
+            std::memcpy(&m.Memory.Ram[0x0008], jump, sizeof jump);
+            m.ShadowMemory.PortOff = t.Overlay ? 0 : 1;
+            m.CPU.PC = 0x2000;
+            m.Timer.SetRate(2.0);
+        });
+        RunComparedByInstruction(3000);
+        RunComparedInBatches(60000, 1999);
+        RunComparedInBatches(40000, 20000);
+        EXPECT_GE(Full.Memory.Ram[0x5102], 5) << "the timer's interrupts";
+    }
 }
 
 TEST_F(QuietPath, MonitorWithKeysTimerAndPanelRunsAlike)

@@ -280,6 +280,44 @@ TEST_F(CpmHostTest, ConsoleInputWaitsForPrintedText)
     EXPECT_EQ(o.Message, "--keys: \\w{NEVER} not seen: the program keeps asking for a key");
 }
 
+// Files only read make room for more; files being written are kept until
+// they are closed, up to a limit.
+TEST_F(CpmHostTest, ManyFilesOpenAtOnce)
+{
+    for (int i = 0; i < 70; ++i) WriteAll(Disk + "r" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    Mount();
+    Call(26, 0x3000);
+    auto fcb = [](const std::string& base, int i) {
+        std::string name = base + std::to_string(i);
+        return Fcb(name + std::string(8 - name.size(), ' ') + "TXT");
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 70; ++i) {
+            SCOPED_TRACE(i);
+            const uint16_t at = uint16_t(0x4000 + 36 * i);
+            if (pass == 0) {
+                Put(at, fcb("R", i));
+                ASSERT_EQ(Call(15, at).Result, 0);
+            } else {
+                ASSERT_EQ(Call(20, at).Result, 0);
+                EXPECT_EQ(Bytes(m, 0x3000, 8).substr(0, 5 + std::to_string(i).size()), "file " + std::to_string(i));
+            }
+        }
+    for (int i = 0; i < 64; ++i) {
+        Put(0x2000, fcb("W", i));
+        ASSERT_EQ(Call(22, 0x2000).Result, 0);
+        ASSERT_EQ(Call(21, 0x2000).Result, 0);
+    }
+    Put(0x2000, fcb("W", 64));
+    EXPECT_EQ(Call(22, 0x2000).Result, 0xFF);
+    ASSERT_EQ(Notes.size(), 1u);
+    EXPECT_NE(Notes[0].find("64 files are being written"), std::string::npos) << Notes[0];
+    Put(0x2000, fcb("W", 0));
+    ASSERT_EQ(Call(16, 0x2000).Result, 0);
+    Put(0x2000, fcb("W", 64));
+    EXPECT_EQ(Call(22, 0x2000).Result, 0);
+}
+
 TEST_F(CpmHostTest, WithoutAFolderNoFileIsVisible)
 {
     WriteAll(Disk + "hello.txt", "x");

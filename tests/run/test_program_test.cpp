@@ -95,6 +95,12 @@ TEST_F(TestProgramTest, SessionHandsOverAKeyOnlyWhenTheRingIsEmpty)
     m.Keyboard.ClearKeyBuffer();
     session.Run(2000);
     EXPECT_FALSE(session.KeysPending());           // A, B and C went one at a time
+
+    // A wait behind keys the program never takes is still a wait not met.
+    session.Type("DE");
+    session.WaitFor("READY");
+    session.Run(20000);
+    EXPECT_EQ(session.Waiting(), "READY");
 }
 
 // Keys after a wait are typed only once the program has printed the text

@@ -47,7 +47,7 @@ protected:
         M->CPU.PC = 0x2000;
         M->CPU.StepIndex = -1;
         M->CPU.SP = 0x7000;
-        Main->ShowDebuggerAction->trigger();
+        Main->ShowAction(TUiState::TWindow::Debugger)->trigger();
         ASSERT_TRUE(D->isVisible());
         D->ShowAddress(0x2000);
     }
@@ -79,10 +79,10 @@ TEST_F(DebuggerTest, HiddenWithNoBreakpointTheDebuggerIsNotArmed)
 {
     EXPECT_FALSE(D->isVisible());
     EXPECT_EQ(M->Debug.Armed, 0);
-    Main->ShowDebuggerAction->trigger();
+    Main->ShowAction(TUiState::TWindow::Debugger)->trigger();
     EXPECT_TRUE(D->isVisible());
     EXPECT_TRUE(M->Debug.Tracing());
-    Main->ShowDebuggerAction->trigger();
+    Main->ShowAction(TUiState::TWindow::Debugger)->trigger();
     EXPECT_FALSE(D->isVisible());
     EXPECT_FALSE(M->Debug.Tracing());
     EXPECT_EQ(M->Debug.Armed, 0);
@@ -232,7 +232,7 @@ TEST_F(DebuggerTest, TraceIsRecordedAndShownOnlyWhileTheWindowIsShown)
     StartLoop();
     Run(100);
     EXPECT_EQ(M->Debug.TraceSize(), 0u);
-    Main->ShowDebuggerAction->trigger();
+    Main->ShowAction(TUiState::TWindow::Debugger)->trigger();
     Run(300);
     EXPECT_EQ(M->Debug.TraceSize(), 256u);
     const auto& lines = D->TraceView->Lines();
@@ -242,7 +242,7 @@ TEST_F(DebuggerTest, TraceIsRecordedAndShownOnlyWhileTheWindowIsShown)
     EXPECT_EQ(int(lines.size()), std::min(256, D->TraceView->VisibleLines()));
     // Closed, the window records nothing more and its tick goes.
     D->close();
-    EXPECT_FALSE(Main->ShowDebuggerAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Debugger)->isChecked());
     EXPECT_FALSE(M->Debug.Tracing());
     const uint64_t cycles = M->Debug.Cycles();
     Run(100);
@@ -252,7 +252,7 @@ TEST_F(DebuggerTest, TraceIsRecordedAndShownOnlyWhileTheWindowIsShown)
 TEST_F(DebuggerTest, GoToAddressMovesTheListingAndRefusesBadAddresses)
 {
     Main->PauseAction->trigger();
-    Main->ShowDebuggerAction->trigger();
+    Main->ShowAction(TUiState::TWindow::Debugger)->trigger();
     D->GoEdit->setText(QStringLiteral("0F800h"));
     QTest::mouseClick(D->GoButton, Qt::LeftButton);
     EXPECT_TRUE(D->Message->text().isEmpty());

@@ -18,6 +18,7 @@
 #include "ui/dump_form.h"
 #include "ui/help_form.h"
 #include "ui/setup_form.h"
+#include "ui/source_form.h"
 #include "ui_fixture.h"
 #include "ui/keyboard_form.h"
 #include "ui/terminal_form.h"
@@ -271,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           v.push_back({e, QStringLiteral("FFFFh")});
                                       return v;
                                   }},
+                      TWindowCase{"Source", [](TApp& f) -> QWidget* { return f.SourceForm; }, 6},
                       TWindowCase{"Settings", [](TApp& f) -> QWidget* { return f.SetupForm; }, 5,
                                   [](TApp& f) { return std::vector<TWidest>{{f.SetupForm->CyclesEdit, QStringLiteral("9999")}}; }},
                       TWindowCase{"Help", [](TApp& f) -> QWidget* { return f.HelpForm; }, 5},
