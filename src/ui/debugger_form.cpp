@@ -122,6 +122,7 @@ TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent
     PointTabs = new QTabWidget(upper);
     PointTabs->addTab(BuildBreakpoints(), QStringLiteral("Точки останова"));
     PointTabs->addTab(BuildWatchpoints(), QStringLiteral("Точки наблюдения"));
+    PointTabs->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);   // the listing takes the room
     top->addWidget(PointTabs);
     auto* steps = new QHBoxLayout;
     steps->setSpacing(4);
@@ -131,6 +132,7 @@ TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent
     auto* upperColumn = new QVBoxLayout(upper);
     upperColumn->setContentsMargins(0, 0, 0, 0);
     upperColumn->setSpacing(4);
+    upperColumn->addWidget(InstructionNote);
     upperColumn->addLayout(top, 1);
     upperColumn->addLayout(steps);
 
@@ -204,7 +206,6 @@ QWidget* TDebuggerForm::BuildListing()
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(2);
     left->addLayout(goRow);
-    left->addWidget(InstructionNote);
     left->addLayout(listingRow, 1);
     return box;
 }
@@ -313,9 +314,10 @@ QWidget* TDebuggerForm::BuildWatchpoints()
     return watchBox;
 }
 
-QGroupBox* TDebuggerForm::BuildTrace()
+QWidget* TDebuggerForm::BuildTrace()
 {
-    auto* traceBox = new QGroupBox(QStringLiteral(" Последние циклы шины "), this);
+    // No frame's title over the lines: the caption stands beside them, over the buttons.
+    auto* traceBox = new QWidget(this);
     TraceView = new TLineView(traceBox);
     TraceView->Columns = 86;
     TraceView->Rows = 8;
@@ -337,12 +339,14 @@ QGroupBox* TDebuggerForm::BuildTrace()
     TraceView->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* grid = new QGridLayout(traceBox);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(TraceView, 0, 0);
     grid->addWidget(TraceBar, 0, 1);
     grid->addWidget(TraceSideBar, 1, 0);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(2);
+    buttons->addWidget(new QLabel(QStringLiteral("Последние циклы шины"), traceBox));
     buttons->addWidget(CopyTraceButton);
     buttons->addWidget(SaveTraceButton);
     buttons->addStretch(1);

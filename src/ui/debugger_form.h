@@ -151,7 +151,7 @@ private:
     QGroupBox* BuildRegisters();
     QWidget* BuildBreakpoints();
     QWidget* BuildWatchpoints();
-    QGroupBox* BuildTrace();
+    QWidget* BuildTrace();
     void ConnectListing();
 
     uint8_t Peek(uint16_t address) const;
