@@ -146,8 +146,8 @@ struct TRun {
             s.AutoCycles = true;
             App.UiState->CommitSettings(s);
         }
-        if (set.Windows >= 1) App.UiState->SetStateShown(true);
-        if (set.Windows >= 2) App.UiState->SetDumpShown(true);
+        if (set.Windows >= 1) App.UiState->SetShown(TUiState::TWindow::State, true);
+        if (set.Windows >= 2) App.UiState->SetShown(TUiState::TWindow::Dump, true);
         App.MainForm->show();
     }
     // Calls watch before every batch and before every refresh, after the tally.
@@ -186,7 +186,7 @@ TTimerFigure MeasureTimer(const std::string& rom, const std::string& data, const
     });
     QObject scope;   // the timers end with the measurement
     if (getenv("RT_DEBUG"))
-        QObject::connect(run.App.RunLoop, &TRunLoop::CyclesCounted, &scope,
+        QObject::connect(run.App.RunLoop.get(), &TRunLoop::CyclesCounted, &scope,
                          [](const QString& text) { std::fprintf(stderr, "second:%s\n", qPrintable(text)); });
     QTimer::singleShot(2000, Qt::PreciseTimer, &scope, [&] {
         if (start == TStart::Prompt) run.App.Paste->Paste(QStringLiteral("G2000\n"));

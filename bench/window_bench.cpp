@@ -56,8 +56,8 @@ TFigure Measure(const std::string& rom, const std::string& data, bool loop, int 
     app.RunLoop->CPUTimer->stop();
     app.RunLoop->SCTimer->stop();
     app.RunLoop->IdleTimer->stop();
-    if (windows >= 1) app.UiState->SetStateShown(true);
-    if (windows >= 2) app.UiState->SetDumpShown(true);
+    if (windows >= 1) app.UiState->SetShown(TUiState::TWindow::State, true);
+    if (windows >= 2) app.UiState->SetShown(TUiState::TWindow::Dump, true);
     app.MainForm->show();
     QApplication::processEvents();
     Prepare(m, loop);

@@ -12,26 +12,11 @@
 #include "asm/assembler.h"
 #include "asm/listing.h"
 #include "check.h"
+#include "image.h"
 
 namespace {
 
-using TImage = std::array<int, 0x10000>;
-
-TImage Load(const TAsmResult& r)
-{
-    TImage image;
-    image.fill(-1);
-    for (const TProgramSegment& s : r.Segments) {
-        FUZZ_CHECK(!s.Bytes.empty(), "an empty segment at %04X", s.Address);
-        FUZZ_CHECK(s.Address + s.Bytes.size() <= 0x10000, "a segment at %04X of %zu bytes runs past FFFFh", s.Address,
-                   s.Bytes.size());
-        for (size_t i = 0; i < s.Bytes.size(); ++i) {
-            FUZZ_CHECK(image[s.Address + i] < 0, "byte %04zX written twice", s.Address + i);
-            image[s.Address + i] = s.Bytes[i];
-        }
-    }
-    return image;
-}
+TImage Load(const TAsmResult& r) { return LoadSegments(r.Segments, true); }
 
 int HexDigit(char c)
 {

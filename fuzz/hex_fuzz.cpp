@@ -10,25 +10,12 @@
 #include <vector>
 
 #include "check.h"
+#include "image.h"
 #include "machine/program_file.h"
 
 namespace {
 
-// What a load leaves: the value of each byte written, or -1 where none was.
-using TImage = std::array<int, 0x10000>;
-
-TImage Load(const THexResult& r)
-{
-    TImage image;
-    image.fill(-1);
-    for (const TProgramSegment& s : r.Segments) {
-        FUZZ_CHECK(!s.Bytes.empty(), "an empty segment at %04X", s.Address);
-        FUZZ_CHECK(s.Address + s.Bytes.size() <= 0x10000, "a segment at %04X of %zu bytes runs past FFFFh", s.Address,
-                   s.Bytes.size());
-        for (size_t i = 0; i < s.Bytes.size(); ++i) image[s.Address + i] = s.Bytes[i];
-    }
-    return image;
-}
+TImage Load(const THexResult& r) { return LoadSegments(r.Segments); }
 
 // Every run of written bytes as its records, then one end record.
 std::string Write(const TImage& image)

@@ -208,7 +208,7 @@ private:
         s.Name = old ? old->Name : std::string(name.Text);
         s.Kind = kind;
         s.Line = Ln->Line;
-        s.Value = int32_t(v.Value);
+        s.Value = v.Value;
         s.Known = v.Known;
         if (Pass == 2 && old && !v.Known) s = *old;     // keep the first pass's value
         R.Symbols.Define(s);
@@ -321,6 +321,8 @@ private:
         if (!word) {
             if (lx.Peek().Is(ETokenKind::Name) || lx.Peek().IsOperator('=')) word = lx.Next();
         }
+        if (LineMode && word && (word->IsWord("IF") || word->IsWord("ELSE") || word->IsWord("ENDIF")))
+            return Error(EAsmError::NotInLine, word->Pos);
         if (word && Conditional(*word, lx)) {
             ln.Assembled = active;
             if (active && name) Error(EAsmError::BadOperand, name->Pos);

@@ -69,3 +69,28 @@ std::vector<TListingLine> ListRange(uint16_t first, uint16_t last, TRead read, c
     }
     return lines;
 }
+
+// An address from which `lines` instructions or fewer (as many as can be)
+// run straight into `address`, found by walking from each start up to 3*lines
+// bytes before it; address itself if none does. read(addr) gives a byte.
+template <class TRead>
+uint16_t StartBefore(uint16_t address, int lines, TRead read)
+{
+    uint16_t best = address;
+    int bestCount = 0;
+    for (int back = 3 * lines; back > 0; --back) {
+        if (address < back) continue;
+        uint32_t a = uint32_t(address - back);
+        int count = 0;
+        while (a < address) {
+            a += uint32_t(InstructionLength(read(uint16_t(a))));
+            ++count;
+        }
+        if (a != address) continue;
+        if (count <= lines && count > bestCount) {
+            best = uint16_t(address - back);
+            bestCount = count;
+        }
+    }
+    return best;
+}

@@ -15,7 +15,7 @@ enum class ESymbolKind : uint8_t { Label, Equ, Set };
 
 struct TSymbol {
     std::string Name;           // as first written
-    int32_t Value = 0;
+    int64_t Value = 0;          // a label or an address: 0 to FFFFh
     ESymbolKind Kind = ESymbolKind::Label;
     int Line = 0;               // line of the definition (1-based), 0 when given from outside
     bool Known = true;          // false while its expression waits for a later name

@@ -39,6 +39,14 @@ void CDebugger::SetBreakpoint(uint16_t address, bool on)
     UpdateArmed();
 }
 
+std::vector<uint16_t> CDebugger::BreakpointAddresses() const
+{
+    std::vector<uint16_t> list;
+    for (size_t a = Breakpoints._Find_first(); a < Breakpoints.size(); a = Breakpoints._Find_next(a))
+        list.push_back(uint16_t(a));
+    return list;
+}
+
 void CDebugger::ClearBreakpoints()
 {
     Breakpoints.reset();
@@ -89,6 +97,13 @@ void CDebugger::RunTo(uint16_t address)
     UpdateArmed();
 }
 
+void CDebugger::FinishInstruction()
+{
+    Mode = TStepMode::Finish;
+    ResumeAt = CycleCounter;
+    UpdateArmed();
+}
+
 void CDebugger::CancelStep()
 {
     Mode = TStepMode::None;
@@ -113,6 +128,7 @@ bool CDebugger::AtInstruction(const CCPU& cpu)
     switch (Mode) {
     case TStepMode::None: return false;
     case TStepMode::Instruction: Stop({TStopKind::InstructionStep, cpu.PC}); return true;
+    case TStepMode::Finish: Stop({TStopKind::InstructionEnd, cpu.PC}); return true;
     case TStepMode::Over:
         if (cpu.PC != Target || cpu.SP != TargetSP) return false;
         Stop({TStopKind::StepOver, cpu.PC});
@@ -146,6 +162,8 @@ void CDebugger::Record(const CCPU& cpu, const BusRecord& bus)
         else if (cpu.M1 && cpu.BusSpace == bus::None) r.Kind = TCycleKind::ForcedRst;
         else r.Kind = TCycleKind::Fetch;
         r.Opcode = bus.Data;
+        r.Operands[0] = Peek ? Peek(PeekContext, uint16_t(bus.Address + 1)) : 0;
+        r.Operands[1] = Peek ? Peek(PeekContext, uint16_t(bus.Address + 2)) : 0;
     } else if (uint8_t(Pre.Step) < 6) r.Kind = TCycleKind::Step;
     else r.Kind = TCycleKind::Internal;
 
@@ -183,7 +201,38 @@ bool CDebugger::CheckWatches(const CCPU& cpu, const BusRecord& bus)
 
 namespace {
 
-std::string OperandName(uint8_t op, uint8_t c)
+TPurpose StepPurpose(uint8_t op, int idx, TCycleInfo& info)
+{
+    const MicroStep s = Microprogram[op][idx];
+    if (s.Type == step::Fetch) {
+        if (InstructionLength(op) == 3) {
+            info.WordIsAddress = (op & 0xCF) != 0x01;
+            return idx == 0 ? TPurpose::ReadLow : TPurpose::ReadHigh;
+        }
+        return (op == 0xD3 || op == 0xDB) ? TPurpose::ReadPortNumber : TPurpose::ReadImmediate;
+    }
+    if (s.Type == step::Pop) { info.Register = s.Dst; return TPurpose::StackRead; }
+    if (s.Type == step::Push) { info.Register = s.Src; return TPurpose::StackWrite; }
+    if (s.Cycle == TBusCycle::IoRead) return TPurpose::PortIn;
+    if (s.Cycle == TBusCycle::IoWrite) return TPurpose::PortOut;
+    if (s.Type == step::Hlt) return TPurpose::Halt;
+    if (s.Cycle == TBusCycle::MemoryRead) { info.Where = s.Src; return TPurpose::MemoryRead; }
+    if (s.Cycle == TBusCycle::MemoryWrite) { info.Where = s.Dst; return TPurpose::MemoryWrite; }
+    if (s.Type == step::DadLow) return TPurpose::DadLow;
+    if (s.Type == step::DadHigh) return TPurpose::DadHigh;
+    return TPurpose::Internal;
+}
+
+// The bus cycles before micro-step `steps` of opcode op, its fetch included.
+int CyclesBefore(uint8_t op, int steps)
+{
+    int m = 1;
+    for (int k = 0; k < steps && k < 6; ++k)
+        if (Microprogram[op][k].Type != step::End && OwnsCycle(Microprogram[op][k].Cycle)) ++m;
+    return m;
+}
+
+std::string RegisterName(uint8_t op, uint8_t c)
 {
     switch (c) {
     case code::A: return "A";
@@ -202,7 +251,7 @@ std::string OperandName(uint8_t op, uint8_t c)
     }
 }
 
-std::string Where(uint8_t c)
+std::string WhereName(uint8_t c)
 {
     switch (c) {
     case code::AtBC: return "BC";
@@ -214,47 +263,90 @@ std::string Where(uint8_t c)
     }
 }
 
-std::string StepPurpose(uint8_t op, int idx)
-{
-    const MicroStep s = Microprogram[op][idx];
-    if (s.Type == step::Fetch) {
-        if (InstructionLength(op) == 3) {
-            const char* what = (op & 0xCF) == 0x01 ? "data" : "address";
-            return std::string("read of the ") + (idx == 0 ? "low " : "high ") + what + " byte";
-        }
-        return (op == 0xD3 || op == 0xDB) ? "read of the port number" : "read of the immediate byte";
-    }
-    if (s.Type == step::Pop) return "stack read of " + OperandName(op, s.Dst);
-    if (s.Type == step::Push) return "stack write of " + OperandName(op, s.Src);
-    if (s.Cycle == TBusCycle::IoRead) return "input from the port";
-    if (s.Cycle == TBusCycle::IoWrite) return "output to the port";
-    if (s.Type == step::Hlt) return "halt";
-    if (s.Cycle == TBusCycle::MemoryRead) return "memory read at " + Where(s.Src);
-    if (s.Cycle == TBusCycle::MemoryWrite) return "memory write at " + Where(s.Dst);
-    if (s.Type == step::DadLow) return "internal: adding the low bytes";
-    if (s.Type == step::DadHigh) return "internal: adding the high bytes";
-    return "internal step";
-}
-
 }  // namespace
+
+TCycleInfo DescribeCycle(const TTraceRecord& r)
+{
+    TCycleInfo i;
+    i.Opcode = r.Opcode;
+    i.Data = r.Data;
+    i.Port = uint8_t(r.Address);
+    i.Instruction = OpcodeName(r.Opcode);
+    switch (r.Kind) {
+    case TCycleKind::Fetch:
+        i.Number = 1;
+        i.Purpose = TPurpose::Fetch;
+        i.Instruction = Disassemble(r.Opcode, r.Operands[0], r.Operands[1]);
+        break;
+    case TCycleKind::ForcedRst: i.Number = 1; i.Purpose = TPurpose::ForcedRst; break;
+    case TCycleKind::IntAck: i.Purpose = TPurpose::IntAck; break;
+    case TCycleKind::IntTake: i.Number = 1; i.Purpose = TPurpose::IntTake; break;
+    case TCycleKind::Wait: i.Purpose = TPurpose::Wait; break;
+    case TCycleKind::Hold: i.Purpose = TPurpose::Hold; break;
+    case TCycleKind::Reset: i.Purpose = TPurpose::Reset; break;
+    case TCycleKind::Internal: i.Purpose = TPurpose::Internal; break;
+    case TCycleKind::Step:
+        i.Number = CyclesBefore(r.Opcode, r.Step) + 1;
+        i.Purpose = StepPurpose(r.Opcode, r.Step, i);
+        break;
+    }
+    return i;
+}
 
 std::string CyclePurpose(const TTraceRecord& r)
 {
-    switch (r.Kind) {
-    case TCycleKind::Fetch: return "M1: fetch of " + OpcodeName(r.Opcode);
-    case TCycleKind::ForcedRst: return "M1: " + OpcodeName(r.Opcode) + " from the panel in place of the fetch";
-    case TCycleKind::IntAck: return "interrupt acknowledge: " + OpcodeName(r.Opcode) + " on the bus";
-    case TCycleKind::IntTake: return "M1: " + OpcodeName(r.Opcode) + " taken from the bus";
-    case TCycleKind::Wait: return "wait";
-    case TCycleKind::Hold: return "hold: the bus is granted";
-    case TCycleKind::Reset: return "reset";
-    case TCycleKind::Internal: return "internal step";
-    case TCycleKind::Step: break;
+    const TCycleInfo i = DescribeCycle(r);
+    const std::string m = i.Number ? "M" + std::to_string(i.Number) + ": " : "";
+    const std::string word = i.WordIsAddress ? " address byte " : " data byte ";
+    switch (i.Purpose) {
+    case TPurpose::Fetch: return m + "opcode fetch " + HexByte(i.Opcode) + " (" + i.Instruction + ")";
+    case TPurpose::ForcedRst: return m + i.Instruction + " from the panel in place of the fetch";
+    case TPurpose::IntAck: return "interrupt acknowledge: " + i.Instruction + " on the bus";
+    case TPurpose::IntTake: return m + i.Instruction + " taken from the bus";
+    case TPurpose::Wait: return "wait";
+    case TPurpose::Hold: return "hold: the bus is granted";
+    case TPurpose::Reset: return "reset";
+    case TPurpose::Internal: return m + "internal step";
+    case TPurpose::ReadLow: return m + "read of the low" + word + HexByte(i.Data);
+    case TPurpose::ReadHigh: return m + "read of the high" + word + HexByte(i.Data);
+    case TPurpose::ReadImmediate: return m + "read of the immediate byte " + HexByte(i.Data);
+    case TPurpose::ReadPortNumber: return m + "read of the port number " + HexByte(i.Data);
+    case TPurpose::StackRead: return m + "stack read of " + RegisterName(i.Opcode, i.Register);
+    case TPurpose::StackWrite: return m + "stack write of " + RegisterName(i.Opcode, i.Register);
+    case TPurpose::PortIn: return m + "input from port " + HexByte(i.Port);
+    case TPurpose::PortOut: return m + "output to port " + HexByte(i.Port);
+    case TPurpose::Halt: return m + "halt";
+    case TPurpose::MemoryRead: return m + "memory read at " + WhereName(i.Where);
+    case TPurpose::MemoryWrite: return m + "memory write at " + WhereName(i.Where);
+    case TPurpose::DadLow: return m + "internal: adding the low bytes";
+    case TPurpose::DadHigh: return m + "internal: adding the high bytes";
     }
-    int m = 2;
-    for (int k = 0; k < r.Step; ++k)
-        if (Microprogram[r.Opcode][k].Type != step::End && OwnsCycle(Microprogram[r.Opcode][k].Cycle)) ++m;
-    return "M" + std::to_string(m) + ": " + StepPurpose(r.Opcode, r.Step);
+    return m;
+}
+
+TInstructionState CurrentInstruction(const CCPU& cpu)
+{
+    TInstructionState s;
+    s.Start = cpu.FetchAddress;
+    s.Opcode = cpu.CR;
+    if (cpu.StepIndex == -1) return s;
+    s.Halted = cpu.HALT != 0;
+    s.Inside = !s.Halted;
+    s.Done = CyclesBefore(cpu.CR, cpu.StepIndex);
+    s.Total = CyclesBefore(cpu.CR, 6);
+    return s;
+}
+
+bool EditProgramCounter(CCPU& cpu, uint16_t pc)
+{
+    const TInstructionState s = CurrentInstruction(cpu);
+    if (s.Inside) return false;
+    if (s.Halted) {
+        cpu.HALT = 0;
+        cpu.StepIndex = -1;
+    }
+    cpu.PC = pc;
+    return true;
 }
 
 std::string StatusNames(uint8_t s)
@@ -272,15 +364,17 @@ std::string StatusNames(uint8_t s)
     return out;
 }
 
-std::string FormatTraceRecord(const TTraceRecord& r)
+std::string FormatTraceHead(const TTraceRecord& r)
 {
     const char* dir = r.Dir == bus::Read ? "R" : r.Dir == bus::Write ? "W" : "-";
     const char* space = r.Space == bus::Memory ? "MEM" : r.Space == bus::IO ? "I/O" : "-";
     char head[96];
     std::snprintf(head, sizeof head, "%10llu  %04X  %02X  %s %-3s  %02X %-14s ", static_cast<unsigned long long>(r.Cycle),
                   unsigned(r.Address), unsigned(r.Data), dir, space, unsigned(r.Status), StatusNames(r.Status).c_str());
-    return head + CyclePurpose(r);
+    return head;
 }
+
+std::string FormatTraceRecord(const TTraceRecord& r) { return FormatTraceHead(r) + CyclePurpose(r); }
 
 std::string StopReasonText(const TStopReason& r)
 {
@@ -290,6 +384,7 @@ std::string StopReasonText(const TStopReason& r)
     case TStopKind::InstructionStep: return "instruction step";
     case TStopKind::StepOver: return "step over";
     case TStopKind::RunTo: return "run to " + HexWord(r.Address);
+    case TStopKind::InstructionEnd: return "end of the instruction";
     case TStopKind::Watchpoint: break;
     }
     switch (r.Watch) {

@@ -36,13 +36,39 @@ struct TTraceRecord {
     TCycleKind Kind = TCycleKind::Internal;
     uint8_t Opcode = 0;         // the instruction the cycle belongs to
     int8_t Step = -1;           // its micro-step (Step cycles)
+    uint8_t Operands[2] = {0, 0};   // fetches: the bytes after the opcode, as memory held them
 };
 
-// "M1: fetch of MOV A,M", "M3: stack write of the high PC byte".
+// What a bus cycle was for, as data; each program words it in its own language.
+enum class TPurpose : uint8_t {
+    Fetch, ForcedRst, IntAck, IntTake, Wait, Hold, Reset, Internal,
+    ReadLow, ReadHigh,          // a byte of the instruction's address or data word
+    ReadImmediate, ReadPortNumber,
+    StackRead, StackWrite,      // of Register
+    PortIn, PortOut,            // at Port
+    Halt,
+    MemoryRead, MemoryWrite,    // at Where
+    DadLow, DadHigh,            // DAD's additions
+};
+struct TCycleInfo {
+    int Number = 0;             // M1..M5 within the instruction; 0: none (wait, hold, reset, acknowledge)
+    TPurpose Purpose = TPurpose::Internal;
+    uint8_t Opcode = 0;
+    std::string Instruction;    // fetches: the whole instruction ("MVI A,05h"); else its name ("MVI A")
+    bool WordIsAddress = false; // ReadLow, ReadHigh: an address (JMP, LDA), not data (LXI)
+    uint8_t Register = 0;       // StackRead, StackWrite: the operand code of the byte (code::PCH, code::B...)
+    uint8_t Where = 0;          // MemoryRead, MemoryWrite: the address code (code::AtHL, code::AtWZ...)
+    uint8_t Data = 0;           // the byte the cycle moved
+    uint8_t Port = 0;
+};
+TCycleInfo DescribeCycle(const TTraceRecord& r);
+// "M1: opcode fetch 3Eh (MVI A,05h)", "M3: stack write of the high PC byte".
 std::string CyclePurpose(const TTraceRecord& r);
 // "MEMR M1 WO": the status bits that are 1.
 std::string StatusNames(uint8_t status);
-// One line of the trace: cycle, address, data, direction, space, status, purpose.
+// The columns of a trace line before its purpose: cycle, address, data, direction, space, status.
+std::string FormatTraceHead(const TTraceRecord& r);
+// One line of the trace: its columns, then the purpose in English.
 std::string FormatTraceRecord(const TTraceRecord& r);
 
 enum class TWatchKind : uint8_t { MemoryRead, MemoryWrite, PortIn, PortOut };
@@ -51,7 +77,7 @@ struct TWatchpoint {
     uint16_t First = 0, Last = 0;     // ports: 00h..FFh
 };
 
-enum class TStopKind : uint8_t { None, Breakpoint, Watchpoint, InstructionStep, StepOver, RunTo };
+enum class TStopKind : uint8_t { None, Breakpoint, Watchpoint, InstructionStep, StepOver, RunTo, InstructionEnd };
 struct TStopReason {
     TStopKind Kind = TStopKind::None;
     uint16_t Address = 0;             // breakpoint, target, or the watched address or port
@@ -60,6 +86,22 @@ struct TStopReason {
 };
 // "breakpoint at 1234h", "write of 5Ah to 2001h", "instruction step".
 std::string StopReasonText(const TStopReason& r);
+
+// Where the processor stands in its instruction: between two (Inside false),
+// inside one after Done of its Total bus cycles (conditional calls and
+// returns count their longest form), or halted in a HLT.
+struct TInstructionState {
+    bool Inside = false;
+    bool Halted = false;
+    uint16_t Start = 0;         // where the instruction's opcode was fetched
+    uint8_t Opcode = 0;
+    int Done = 0, Total = 0;
+};
+TInstructionState CurrentInstruction(const CCPU& cpu);
+// Sets PC between instructions; a halted processor leaves its halt, to run
+// from there. False, and nothing changed, inside an instruction: the cycles
+// still to come would take the rest of it from the new PC.
+bool EditProgramCounter(CCPU& cpu, uint16_t pc);
 
 // Breakpoints, watchpoints, stepping by instruction and the bus-cycle trace.
 // While Armed is 0 the machine never calls it; while it is 1 the machine runs
@@ -71,6 +113,7 @@ public:
     void SetBreakpoint(uint16_t address, bool on);
     bool IsBreakpoint(uint16_t address) const { return Breakpoints[address]; }
     size_t BreakpointCount() const { return Breakpoints.count(); }
+    std::vector<uint16_t> BreakpointAddresses() const;
     void ClearBreakpoints();
 
     void AddWatchpoint(const TWatchpoint& w);
@@ -95,7 +138,14 @@ public:
     void StepInstruction();
     void StepOver(const CCPU& cpu, uint8_t opcodeAtPC);
     void RunTo(uint16_t address);
+    // Runs the rest of the current instruction: stops before the next opcode fetch.
+    void FinishInstruction();
     void CancelStep();
+    bool StepPending() const { return Mode != TStepMode::None; }
+
+    // Where the trace reads the bytes after an opcode (the machine sets it).
+    using TPeek = uint8_t (*)(const void* context, uint16_t address);
+    void SetPeek(TPeek peek, const void* context) { Peek = peek; PeekContext = context; }
 
     // The last CMachine::RunBatch ended in a stop of the debugger (it
     // clears the flag as it begins); LastStop says why.
@@ -118,7 +168,7 @@ public:
     bool AfterCycle(const CCPU& cpu, const BusRecord& bus);
 
 private:
-    enum class TStepMode : uint8_t { None, Instruction, Over, RunTo };
+    enum class TStepMode : uint8_t { None, Instruction, Over, RunTo, Finish };
     std::bitset<0x10000> Breakpoints;
     std::vector<TWatchpoint> Watches;
     bool TraceOn = false;
@@ -127,6 +177,8 @@ private:
     TStepMode Mode = TStepMode::None;
     uint16_t Target = 0, TargetSP = 0;
     uint64_t CycleCounter = 0;
+    TPeek Peek = nullptr;
+    const void* PeekContext = nullptr;
     uint64_t ResumeAt = UINT64_MAX;   // no stop before the cycle numbered so: the run starts from here
     struct {
         int8_t Step = -1;

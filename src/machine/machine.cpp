@@ -1,5 +1,7 @@
 #include "machine/machine.h"
 
+#include "machine/peek.h"
+
 CMachine::CMachine(const std::string& romPath)
     : ShadowMemory(Bus, CPU),
       RomFile(ShadowMemory, romPath),
@@ -11,6 +13,7 @@ CMachine::CMachine(const std::string& romPath)
       Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message})
 {
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
+    Debug.SetPeek([](const void* m, uint16_t a) { return PeekAsProcessor(*static_cast<const CMachine*>(m), a); }, this);
 }
 
 uint64_t CMachine::RunBatch(int n)
@@ -39,6 +42,7 @@ void CMachine::RunCycles(bool slowSpeed)
 
 void CMachine::ProcessorReset()
 {
+    Debug.CancelStep();
     CPU.Reset();
     IntController.Reset();
     Timer.Reset();
@@ -49,6 +53,7 @@ void CMachine::ProcessorReset()
 
 void CMachine::RestartUnits()
 {
+    Debug.CancelStep();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();

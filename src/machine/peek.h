@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "core/shadow_memory.h"
 
 // A byte of memory as the processor would read it now: the ROM and shadow
-// RAM where the overlay is on, else main memory. Touches no bus.
-inline uint8_t PeekAsProcessor(const CMachine& m, uint16_t address)
+// RAM where the overlay is on, else main memory. Touches no bus. (A template
+// over the machine, so that the machine itself may use it.)
+template <class TMachine>
+inline uint8_t PeekAsProcessor(const TMachine& m, uint16_t address)
 {
     if (!m.ShadowMemory.PanelOff && !m.ShadowMemory.PortOff && address < CShadowMemory::End)
         return m.ShadowMemory.Cells[address];

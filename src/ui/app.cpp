@@ -39,46 +39,58 @@
 
 TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : SplashForm(splash), M(m)
 {
-    UiState = new TUiState;
+    using W = TUiState::TWindow;
+    UiState = std::make_unique<TUiState>();
     UiState->DataFolder = dataFolder;
-    UiState->SetTerminalShown(true);
-    UiState->SetPanelShown(true);
-    UiState->SetKeyboardShown(true);
-    HostKeys = new THostKeyboard(m);
-    Arrangement = new TWindowArrangement(*UiState);
-    RunLoop = new TRunLoop(m, *UiState, *Arrangement);
-    DumpFiles = new TDumpFiles(m);
-    ProgramFiles = new TProgramFiles(m);
-    Paste = new TPaste(m, *UiState, *HostKeys);
+    for (W w : {W::Terminal, W::Panel, W::Keyboard}) UiState->SetShown(w, true);
+    HostKeys = std::make_unique<THostKeyboard>(m);
+    Arrangement = std::make_unique<TWindowArrangement>(*UiState);
+    RunLoop = std::make_unique<TRunLoop>(m, *UiState, *Arrangement);
+    DumpFiles = std::make_unique<TDumpFiles>(m);
+    ProgramFiles = std::make_unique<TProgramFiles>(m);
+    Paste = std::make_unique<TPaste>(m, *UiState, *HostKeys);
     RunLoop->BeforeBatch = [this] { Paste->Feed(); };
+    THostKeyboard* keys = HostKeys.get();
 
-    MainForm = new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles, *ProgramFiles, *Paste});
+    MainForm = Add(new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles, *ProgramFiles, *Paste}));
     Arrangement->SetMain(MainForm);
     DumpFiles->DialogParent = MainForm;
     ProgramFiles->DialogParent = MainForm;
-    SetupForm = new TSetupForm(m, *UiState);
+    SetupForm = Add(new TSetupForm(m, *UiState));
     const QRect main = MainForm->frameGeometry();
 
-    TerminalForm = new TTerminalForm(m, *UiState, HostKeys);
+    // The machine windows: each follows its tick in "Показать" and has its part of a refresh.
+    TerminalForm = Add(new TTerminalForm(m, *UiState, keys),
+                       {W::Terminal, nullptr, [this] { TerminalForm->RefreshScreen(); }, true, true});
     TerminalForm->move(main.left(), main.top() + main.height());
     TerminalForm->show();
 
-    PKUForm = new TPKUForm(m, *UiState, HostKeys);
+    PKUForm = Add(new TPKUForm(m, *UiState, keys), {W::Panel, nullptr, [this] {
+        if (PKUForm->isVisible()) PKUForm->UpdateLamps();
+    }, true, true});
     PKUForm->SnapTarget = TerminalForm;
     PKUForm->move(TerminalForm->x() + TerminalForm->width(), TerminalForm->y());
     PKUForm->show();
 
-    KeyboardForm = new TKeyboardForm(m, *UiState, HostKeys);
+    KeyboardForm = Add(new TKeyboardForm(m, *UiState, keys), {W::Keyboard, nullptr, {}, true, false});
     KeyboardForm->SnapTarget = TerminalForm;
     KeyboardForm->move(TerminalForm->x(), TerminalForm->y() + TerminalForm->height());
     KeyboardForm->show();
 
-    CPUStateForm = new TCPUStateForm(m.CPU, m.Bus);
+    CPUStateForm = Add(new TCPUStateForm(m.CPU, m.Bus), {W::State, nullptr, [this] {
+        if (CPUStateForm->isVisible()) CPUStateForm->ShowState();
+    }});
     CPUStateForm->move(PKUForm->x(), KeyboardForm->y());
 
-    DumpForm = new TDumpForm(m.Memory, m.ShadowMemory, dataFolder);
-    DebuggerForm = new TDebuggerForm(m, *UiState);
-    SourceForm = new TSourceForm(m);
+    DumpForm = Add(new TDumpForm(m.Memory, m.ShadowMemory, dataFolder), {W::Dump, nullptr, [this] {
+        if (DumpForm->isVisible()) DumpForm->FillCells(false);
+    }});
+    DebuggerForm = Add(new TDebuggerForm(m, *UiState), {W::Debugger, nullptr, [this] {
+        if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
+    }});
+    SourceForm = Add(new TSourceForm(m), {W::Source, nullptr, [this] {
+        if (SourceForm->isVisible()) SourceForm->Refresh();
+    }});
     {
         // Each where it covers least of the other windows' places, at its
         // full size or smaller down to its minimum: the debugger, then the
@@ -96,8 +108,8 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
             taken.push_back(place);
         }
     }
-    AboutForm = new TAboutForm;
-    HelpForm = new THelpForm(dataFolder);
+    AboutForm = Add(new TAboutForm);
+    HelpForm = Add(new THelpForm(dataFolder));
     // The last window made: the splash window has done its work.
     delete SplashForm;
     SplashForm = nullptr;
@@ -114,32 +126,16 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
 
 TApp::~TApp()
 {
-    // The machine outlives the windows: leave no slot pointing at them.
+    // The machine outlives the windows: leave no listener pointing at them.
     Listeners.Clear();
     RunLoop->Refresh = nullptr;
     MainForm->MayEnd = nullptr;
     ProgramFiles->Loading = nullptr;
     DumpFiles->Loaded = nullptr;
-    delete HelpForm;
-    delete AboutForm;
-    delete SourceForm;
-    delete DebuggerForm;
-    delete DumpForm;
-    delete CPUStateForm;
-    delete KeyboardForm;
-    delete PKUForm;
-    delete TerminalForm;
-    delete SetupForm;
-    delete MainForm;
+    while (!Windows.empty()) Windows.pop_back();
     delete SplashForm;
     RunLoop->BeforeBatch = nullptr;
-    delete Paste;
-    delete ProgramFiles;
-    delete DumpFiles;
-    delete RunLoop;
-    delete Arrangement;
-    delete HostKeys;
-    delete UiState;
+    // The shared parts go as members, last made first.
 }
 
 void TApp::ListenToTheMachine()
@@ -147,18 +143,14 @@ void TApp::ListenToTheMachine()
     // The windows that show the machine, refreshed once per slice of the run
     // loop (or after a lone batch: a step, slow speed, the stopped machine).
     RunLoop->Refresh = [this] {
-        if (DumpForm->isVisible()) DumpForm->FillCells(false);
-        if (CPUStateForm->isVisible()) CPUStateForm->ShowState();
         if (M.Debug.TakeStop()) {
             // Stopped as by "Приостановить работу", the status line saying why.
             UiState->SetStatusLines(true);
             UiState->AskApply();
             DebuggerForm->ShowStop(M.Debug.LastStop);
         }
-        if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
-        if (SourceForm->isVisible()) SourceForm->Refresh();
-        if (PKUForm->isVisible()) PKUForm->UpdateLamps();
-        TerminalForm->RefreshScreen();
+        for (const TWindowEntry& e : Windows)
+            if (e.Refresh) e.Refresh();
     };
     // What the machine's units tell the windows.
     CListeners& l = Listeners;
@@ -188,23 +180,16 @@ void TApp::ListenToTheMachine()
 void TApp::Wire()
 {
     using U = TUiState;
-    U* s = UiState;
+    U* s = UiState.get();
 
     // The machine windows follow their ticks in "Показать"; closing one takes its tick off.
-    Arrangement->Follow(TerminalForm, &U::TerminalShownChanged, true, true);
-    Arrangement->Follow(PKUForm, &U::PanelShownChanged, true, true);
-    Arrangement->Follow(KeyboardForm, &U::KeyboardShownChanged, true, false);
-    Arrangement->Follow(CPUStateForm, &U::StateShownChanged, false, false);
-    Arrangement->Follow(DumpForm, &U::DumpShownChanged, false, false);
-    Arrangement->Follow(DebuggerForm, &U::DebuggerShownChanged, false, false);
-    QObject::connect(TerminalForm, &TMachineForm::Closed, s, [s] { s->SetTerminalShown(false); });
-    QObject::connect(PKUForm, &TMachineForm::Closed, s, [s] { s->SetPanelShown(false); });
-    QObject::connect(KeyboardForm, &TMachineForm::Closed, s, [s] { s->SetKeyboardShown(false); });
-    QObject::connect(CPUStateForm, &TMachineForm::Closed, s, [s] { s->SetStateShown(false); });
-    QObject::connect(DumpForm, &TMachineForm::Closed, s, [s] { s->SetDumpShown(false); });
-    QObject::connect(DebuggerForm, &TMachineForm::Closed, s, [s] { s->SetDebuggerShown(false); });
-    Arrangement->Follow(SourceForm, &U::SourceShownChanged, false, false);
-    QObject::connect(SourceForm, &TMachineForm::Closed, s, [s] { s->SetSourceShown(false); });
+    for (const TWindowEntry& e : Windows) {
+        if (!e.Window) continue;
+        const U::TWindow w = *e.Window;
+        Arrangement->Follow(e.Form.get(), w, e.Binds, e.FitsWidth);
+        QObject::connect(static_cast<TMachineForm*>(e.Form.get()), &TMachineForm::Closed, s,
+                         [s, w] { s->SetShown(w, false); });
+    }
 
     // The program window: its assembly goes into memory as a loaded source
     // does; any other load leaves its lines unmarked; its unsaved text is
@@ -235,15 +220,18 @@ void TApp::Wire()
     QObject::connect(s, &U::ClearKeyboardBufferChanged, MainForm, [this](bool on) { M.Keyboard.ClearOnReset = on; });
 
     // The run loop's figures.
-    QObject::connect(RunLoop, &TRunLoop::CyclesCounted, TerminalForm->CyclesText, &QLabel::setText);
-    QObject::connect(RunLoop, &TRunLoop::CyclesTuned, SetupForm, &TSetupForm::ShowTunedCycles);
+    QObject::connect(RunLoop.get(), &TRunLoop::CyclesCounted, TerminalForm->CyclesText, &QLabel::setText);
+    QObject::connect(RunLoop.get(), &TRunLoop::CyclesTuned, SetupForm, &TSetupForm::ShowTunedCycles);
 
     // Between the machine windows.
     QObject::connect(TerminalForm, &TTerminalForm::CursorTick, PKUForm, &TPKUForm::CursorTick);
-    QObject::connect(TerminalForm, &TTerminalForm::PasteSelectionAsked, Paste, &TPaste::PasteSelection);
-    QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop, [this] { M.RunCycles(false); });
+    QObject::connect(TerminalForm, &TTerminalForm::PasteSelectionAsked, Paste.get(), &TPaste::PasteSelection);
+    QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop.get(), [this] { M.RunCycles(false); });
     QObject::connect(DebuggerForm, &TDebuggerForm::PauseAsked, MainForm, &TMainForm::PauseClick);
     QObject::connect(DebuggerForm, &TDebuggerForm::ContinueAsked, MainForm, &TMainForm::ContinueClick);
+    // The debugger's keys work from every window, as the main menu's do.
+    MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
+                          DebuggerForm->FinishAction});
     QObject::connect(KeyboardForm, &TKeyboardForm::ScreenshotAsked, TerminalForm, &TTerminalForm::SaveScreenshot);
 }
 

@@ -1,10 +1,16 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/data_folder.h"
 #include "machine/machine.h"
+#include "ui/ui_state.h"
 
 class QTranslator;
+class QWidget;
 class TAboutForm;
 class TCPUStateForm;
 class TDebuggerForm;
@@ -22,7 +28,6 @@ class TSetupForm;
 class TSourceForm;
 class TSplashForm;
 class TTerminalForm;
-class TUiState;
 class TWindowArrangement;
 
 // The program's windows around one machine, one of each, and what they
@@ -37,13 +42,27 @@ public:
     TApp(const TApp&) = delete;
     TApp& operator=(const TApp&) = delete;
 
-    TUiState* UiState = nullptr;
-    THostKeyboard* HostKeys = nullptr;
-    TWindowArrangement* Arrangement = nullptr;
-    TRunLoop* RunLoop = nullptr;
-    TDumpFiles* DumpFiles = nullptr;
-    TProgramFiles* ProgramFiles = nullptr;
-    TPaste* Paste = nullptr;
+    // What the windows share, made first and gone last.
+    std::unique_ptr<TUiState> UiState;
+    std::unique_ptr<THostKeyboard> HostKeys;
+    std::unique_ptr<TWindowArrangement> Arrangement;
+    std::unique_ptr<TRunLoop> RunLoop;
+    std::unique_ptr<TDumpFiles> DumpFiles;
+    std::unique_ptr<TProgramFiles> ProgramFiles;
+    std::unique_ptr<TPaste> Paste;
+
+    // One window: its item in "Показать" (none for the main window and the
+    // dialogs), the window, and its part of a refresh of the machine windows.
+    struct TWindowEntry {
+        std::optional<TUiState::TWindow> Window;
+        std::unique_ptr<QWidget> Form;
+        std::function<void()> Refresh;   // empty: none
+        bool Binds = false;              // moves with the main window while bound
+        bool FitsWidth = false;          // the main window's width follows it
+    };
+    // Every window in the order made; torn down last made first. The typed
+    // pointers below name them.
+    std::vector<TWindowEntry> Windows;
 
     TMainForm* MainForm = nullptr;
     TSetupForm* SetupForm = nullptr;
@@ -59,6 +78,13 @@ public:
     TSplashForm* SplashForm = nullptr;
 
 private:
+    // Takes a window made into the list; returns it.
+    template <class TForm> TForm* Add(TForm* form, TWindowEntry entry = {})
+    {
+        entry.Form.reset(form);
+        Windows.push_back(std::move(entry));
+        return form;
+    }
     CMachine& M;
     CListeners Listeners;   // the windows' listeners to the machine's events
     void ListenToTheMachine();

@@ -1,143 +1,42 @@
 #include "ui/debugger_form.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+#include <optional>
+#include <span>
 
 #include "core/hex.h"
+#include "core/hex_parse.h"
+#include "machine/file_io.h"
 #include "machine/peek.h"
+#include "ui/file_messages.h"
 #include "ui/fonts.h"
+#include "ui/trace_text.h"
 #include "ui/ui_state.h"
 
 namespace {
 
-const QColor CurrentGround(255, 255, 160);
-const QColor SelectedGround(190, 215, 255);
-const QColor BreakColor(200, 0, 0);
-
-// "1234", "1234h", "0FFh": a hex number no greater than max; false for anything else.
-bool ParseHex(QString text, unsigned max, unsigned& value)
-{
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char('h'), Qt::CaseInsensitive)) text.chop(1);
-    if (text.isEmpty() || text.size() > 6) return false;
-    bool ok = false;
-    const unsigned v = text.toUInt(&ok, 16);
-    if (!ok || v > max) return false;
-    value = v;
-    return true;
-}
-
 QString Hex(unsigned value, int digits) { return QString::fromStdString(HexDigits(value, digits)); }
+std::optional<unsigned> HexField(const QString& text, unsigned max) { return ParseHexNumber(text.toStdString(), max); }
+
+constexpr int HexFieldLength = 8;   // "0x0000 " and the like
 
 }  // namespace
-
-// ---- The line view ----
-
-TLineView::TLineView(QWidget* parent) : QWidget(parent)
-{
-    setFont(FixedFont(12));
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-}
-
-int TLineView::LineHeight() const { return QFontMetrics(font()).height() + 1; }
-int TLineView::VisibleLines() const { return std::max(1, height() / LineHeight()); }
-QRect TLineView::LineRect(int i) const { return QRect(0, i * LineHeight(), width(), LineHeight()); }
-
-QSize TLineView::sizeHint() const
-{
-    const QFontMetrics fm(font());
-    return {Margin + fm.horizontalAdvance(QString(Columns, QLatin1Char('0'))) + 4, Rows * LineHeight()};
-}
-
-void TLineView::SetLines(std::vector<TLine> lines)
-{
-    if (lines == Shown) return;
-    Shown = std::move(lines);
-    update();
-}
-
-void TLineView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QFontMetrics fm(font());
-    p.setPen(QColor(210, 210, 210));
-    p.drawLine(Margin - 1, 0, Margin - 1, height());
-    for (int i = 0; i < int(Shown.size()); ++i) {
-        const TLine& l = Shown[size_t(i)];
-        const QRect r = LineRect(i);
-        if (l.Selected || l.Current)
-            p.fillRect(r.adjusted(Margin, 0, 0, 0), l.Current ? CurrentGround : SelectedGround);
-        if (l.Selected && l.Current) p.fillRect(QRect(r.right() - 5, r.top(), 6, r.height()), SelectedGround);
-        if (l.Mark) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(BreakColor);
-            const int d = std::min(Margin - 4, r.height() - 4);
-            p.drawEllipse(QRect(2, r.top() + (r.height() - d) / 2, d, d));
-        }
-        if (l.Current) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 110, 0));
-            const int cy = r.center().y();
-            const QPoint arrow[3] = {{Margin - 10, cy - 4}, {Margin - 2, cy}, {Margin - 10, cy + 4}};
-            p.drawPolygon(arrow, 3);
-        }
-        p.setPen(Qt::black);
-        p.drawText(Margin + 3, r.top() + fm.ascent(), l.Text);
-    }
-}
-
-void TLineView::mousePressEvent(QMouseEvent* event)
-{
-    setFocus();
-    const int line = int(event->position().y()) / LineHeight();
-    if (line < 0 || line >= int(Shown.size())) return;
-    if (event->position().x() < Margin) emit MarginClicked(line);
-    else emit LineClicked(line);
-}
-
-void TLineView::wheelEvent(QWheelEvent* event)
-{
-    const int steps = event->angleDelta().y() / 40;
-    if (steps != 0) emit Scrolled(-steps);
-    event->accept();
-}
-
-void TLineView::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up: emit Scrolled(-1); break;
-    case Qt::Key_Down: emit Scrolled(1); break;
-    case Qt::Key_PageUp: emit Scrolled(-(VisibleLines() - 1)); break;
-    case Qt::Key_PageDown: emit Scrolled(VisibleLines() - 1); break;
-    default: QWidget::keyPressEvent(event); return;
-    }
-}
-
-void TLineView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    emit Resized();
-}
-
-// ---- The window ----
 
 QString TDebuggerForm::WatchKindText(TWatchKind kind)
 {
@@ -159,6 +58,7 @@ QString TDebuggerForm::StopText(const TStopReason& r)
     case TStopKind::InstructionStep: return QStringLiteral("шаг по командам");
     case TStopKind::StepOver: return QStringLiteral("шаг с обходом подпрограммы");
     case TStopKind::RunTo: return QStringLiteral("выполнено до ") + a;
+    case TStopKind::InstructionEnd: return QStringLiteral("команда завершена");
     case TStopKind::Watchpoint: break;
     }
     switch (r.Watch) {
@@ -170,77 +70,147 @@ QString TDebuggerForm::StopText(const TStopReason& r)
     return {};
 }
 
+// ---- Building the window ----
+
+QPushButton* TDebuggerForm::Button(const QString& caption, const QString& tip, void (TDebuggerForm::*handler)())
+{
+    auto* b = new QPushButton(caption, this);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::TabFocus);
+    connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    return b;
+}
+
+QAction* TDebuggerForm::KeyAction(QKeySequence keys, void (TDebuggerForm::*handler)())
+{
+    auto* a = new QAction(this);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    addAction(a);
+    return a;
+}
+
 TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent)
     : TMachineForm(nullptr, parent, Qt::Dialog), M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Отладчик"));
     setFont(SansFont(11));
     ShownRegs.fill(-1);
+    StepAction = KeyAction(QKeySequence(Qt::SHIFT | Qt::Key_F7), &TDebuggerForm::StepClick);
+    OverAction = KeyAction(QKeySequence(Qt::SHIFT | Qt::Key_F8), &TDebuggerForm::OverClick);
+    RunToAction = KeyAction(QKeySequence(Qt::SHIFT | Qt::Key_F4), &TDebuggerForm::RunToClick);
+    FinishAction = KeyAction(QKeySequence(Qt::SHIFT | Qt::Key_F11), &TDebuggerForm::FinishClick);
 
-    auto button = [this](const QString& caption, const QString& tip, void (TDebuggerForm::*handler)()) {
-        auto* b = new QPushButton(caption, this);
-        b->setToolTip(tip);
-        b->setFocusPolicy(Qt::TabFocus);
-        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-        return b;
-    };
-    auto local = [this](QKeySequence keys, void (TDebuggerForm::*handler)()) {
-        auto* s = new QShortcut(keys, this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [this, handler] { (this->*handler)(); });
-    };
+    Message = new QLabel(this);
+    Message->setWordWrap(true);
+    QPalette red = Message->palette();
+    red.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    Message->setPalette(red);
 
-    // The listing, its scroll bar and "go to address".
-    ListingView = new TLineView(this);
-    ListingView->Columns = 30;
-    ListingView->Rows = 18;
-    ListingBar = new QScrollBar(Qt::Vertical, this);
+    // Side by side, so that the window is wide and low and the trace keeps
+    // its lines: the listing, the steps, the registers, the two lists.
+    auto* registers = new QVBoxLayout;
+    registers->addWidget(BuildRegisters());
+    registers->addWidget(Message, 1);
+    auto* upper = new QWidget(this);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(BuildListing(), 1);
+    top->addLayout(registers);
+    // The breakpoints beside the watchpoints, a tab each: the window stays within 800 pixels.
+    PointTabs = new QTabWidget(upper);
+    PointTabs->addTab(BuildBreakpoints(), QStringLiteral("Точки останова"));
+    PointTabs->addTab(BuildWatchpoints(), QStringLiteral("Точки наблюдения"));
+    top->addWidget(PointTabs);
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(4);
+    for (QPushButton* b : {StepButton, OverButton, RunToButton, FinishButton, StopButton, ContinueButton})
+        steps->addWidget(b);
+    steps->addStretch(1);
+    auto* upperColumn = new QVBoxLayout(upper);
+    upperColumn->setContentsMargins(0, 0, 0, 0);
+    upperColumn->setSpacing(4);
+    upperColumn->addLayout(top, 1);
+    upperColumn->addLayout(steps);
+
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setChildrenCollapsible(false);
+    Splitter->addWidget(upper);
+    Splitter->addWidget(BuildTrace());
+    Splitter->setStretchFactor(0, 3);
+    Splitter->setStretchFactor(1, 2);
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(4, 4, 4, 4);
+    all->addWidget(Splitter);
+
+    ConnectListing();
+    resize(sizeHint());
+}
+
+QWidget* TDebuggerForm::BuildListing()
+{
+    auto* box = new QWidget(this);
+    ListingView = new TLineView(box);
+    ListingView->Columns = 26;
+    ListingView->Rows = 14;
+    ListingView->setMinimumSize(ListingView->sizeHint().width(), 6 * ListingView->LineHeight());
+    ListingBar = new QScrollBar(Qt::Vertical, box);
     ListingBar->setRange(0, 0xFFFF);
-    GoEdit = new QLineEdit(this);
+    GoEdit = new QLineEdit(box);
     GoEdit->setFont(FixedFont(12));
-    GoEdit->setMaxLength(5);
+    GoEdit->setMaxLength(HexFieldLength);
     GoEdit->setPlaceholderText(QStringLiteral("адрес"));
     GoEdit->setFixedWidth(QFontMetrics(GoEdit->font()).horizontalAdvance(QStringLiteral("00000h")) + 12);
-    GoButton = button(QStringLiteral("Перейти"), QStringLiteral("Показать команды с этого адреса (hex)"),
+    GoButton = Button(QStringLiteral("Перейти"), QStringLiteral("Показать команды с этого адреса (hex)"),
                       &TDebuggerForm::GoClick);
     connect(GoEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::GoClick);
+    FollowCheck = new QCheckBox(QStringLiteral("следить за PC"), box);
+    FollowCheck->setChecked(true);
+    FollowCheck->setFocusPolicy(Qt::TabFocus);
+    FollowCheck->setToolTip(QStringLiteral("Листинг показывает текущую команду, пока машина работает"));
     auto* goRow = new QHBoxLayout;
-    goRow->addWidget(new QLabel(QStringLiteral("Адрес:"), this));
+    goRow->addWidget(new QLabel(QStringLiteral("Адрес:"), box));
     goRow->addWidget(GoEdit);
     goRow->addWidget(GoButton);
     goRow->addStretch(1);
+    goRow->addWidget(FollowCheck);
+    InstructionNote = new QLabel(box);
+    InstructionNote->setWordWrap(false);
+    InstructionNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    InstructionNote->setFixedHeight(QFontMetrics(InstructionNote->font()).height() + 2);
+    QPalette note = InstructionNote->palette();
+    note.setColor(QPalette::WindowText, QColor(150, 60, 0));
+    InstructionNote->setPalette(note);
     auto* listingRow = new QHBoxLayout;
     listingRow->setSpacing(0);
     listingRow->addWidget(ListingView, 1);
     listingRow->addWidget(ListingBar);
 
-    // The steps and the run.
-    StepButton = button(QStringLiteral("Команда [Shift+F7]"), QStringLiteral("Выполнить одну команду"),
+    StepButton = Button(QStringLiteral("Команда [Shift+F7]"), QStringLiteral("Выполнить одну команду"),
                         &TDebuggerForm::StepClick);
-    OverButton = button(QStringLiteral("Обход [Shift+F8]"),
+    OverButton = Button(QStringLiteral("Обход [Shift+F8]"),
                         QStringLiteral("Выполнить команду, CALL, Ccc и RST — вместе с подпрограммой"),
                         &TDebuggerForm::OverClick);
-    RunToButton = button(QStringLiteral("До строки [Shift+F4]"), QStringLiteral("Выполнять до отмеченной строки"),
+    RunToButton = Button(QStringLiteral("До строки [Shift+F4]"), QStringLiteral("Выполнять до отмеченной строки"),
                          &TDebuggerForm::RunToClick);
-    StopButton = button(QStringLiteral("Стоп [F10]"), QStringLiteral("Приостановить работу"), &TDebuggerForm::StopClick);
-    ContinueButton = button(QStringLiteral("Пуск [F12]"), QStringLiteral("Продолжить работу"),
+    FinishButton = Button(QStringLiteral("До конца [Shift+F11]"),
+                          QStringLiteral("Выполнить циклы шины до конца начатой команды"), &TDebuggerForm::FinishClick);
+    StopButton = Button(QStringLiteral("Стоп [F10]"), QStringLiteral("Приостановить работу"), &TDebuggerForm::StopClick);
+    ContinueButton = Button(QStringLiteral("Пуск [F12]"), QStringLiteral("Продолжить работу"),
                             &TDebuggerForm::ContinueClick);
-    local(QKeySequence(Qt::SHIFT | Qt::Key_F7), &TDebuggerForm::StepClick);
-    local(QKeySequence(Qt::SHIFT | Qt::Key_F8), &TDebuggerForm::OverClick);
-    local(QKeySequence(Qt::SHIFT | Qt::Key_F4), &TDebuggerForm::RunToClick);
-    auto* steps = new QGridLayout;
-    steps->addWidget(StepButton, 0, 0);
-    steps->addWidget(OverButton, 0, 1);
-    steps->addWidget(RunToButton, 0, 2);
-    steps->addWidget(StopButton, 1, 0);
-    steps->addWidget(ContinueButton, 1, 1);
 
-    auto* left = new QVBoxLayout;
+    auto* left = new QVBoxLayout(box);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(2);
     left->addLayout(goRow);
+    left->addWidget(InstructionNote);
     left->addLayout(listingRow, 1);
-    left->addLayout(steps);
+    return box;
+}
 
-    // Registers and flags.
+QGroupBox* TDebuggerForm::BuildRegisters()
+{
     auto* regBox = new QGroupBox(QStringLiteral(" Регистры "), this);
     auto* regGrid = new QGridLayout(regBox);
     regGrid->setVerticalSpacing(2);
@@ -249,106 +219,160 @@ TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent
     const int byteWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("00h")) + 10;
     const int wordWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("0000h")) + 10;
     for (int r = 0; r < RegCount; ++r) {
-        auto* e = new QLineEdit(this);
+        auto* e = new QLineEdit(regBox);
         e->setFont(fixed);
         e->setFixedWidth(r >= RSP ? wordWidth : byteWidth);
-        e->setMaxLength(5);
+        e->setMaxLength(HexFieldLength);
         connect(e, &QLineEdit::editingFinished, this, [this, r] { RegisterEdited(r); });
         RegEdits[size_t(r)] = e;
-        const int row = r < RF ? r % 4 : 4 + (r - RF);
-        const int col = r < RF ? (r / 4) * 2 : (r - RF) * 2;
-        if (r < RF) {
-            regGrid->addWidget(new QLabel(QString::fromUtf8(names[r]), this), row, col, Qt::AlignRight);
-            regGrid->addWidget(e, row, col + 1);
-        } else {
-            regGrid->addWidget(new QLabel(QString::fromUtf8(names[r]), this), 4, col, Qt::AlignRight);
-            regGrid->addWidget(e, 4, col + 1);
-        }
+        // A B C D / E H L F / SP PC: four to a row.
+        const int row = r < RSP ? r / 4 : 2;
+        const int col = r < RSP ? (r % 4) * 2 : (r - RSP) * 4;
+        regGrid->addWidget(new QLabel(QString::fromUtf8(names[r]), regBox), row, col, Qt::AlignRight);
+        regGrid->addWidget(e, row, col + 1, 1, r < RSP ? 1 : 3, Qt::AlignLeft);
     }
+    EditPalette = RegEdits[0]->palette();
+    ReadOnlyPalette = EditPalette;
+    ReadOnlyPalette.setColor(QPalette::Base, EditPalette.color(QPalette::Window));
     auto* flagRow = new QHBoxLayout;
     const char* const flagNames[5] = {"S", "Z", "AC", "P", "CY"};
     for (int i = 0; i < 5; ++i) {
-        auto* c = new QCheckBox(QString::fromUtf8(flagNames[i]), this);
+        auto* c = new QCheckBox(QString::fromUtf8(flagNames[i]), regBox);
         c->setFocusPolicy(Qt::TabFocus);
         connect(c, &QCheckBox::clicked, this, [this, i](bool on) { FlagClicked(i, on); });
         FlagChecks[size_t(i)] = c;
         flagRow->addWidget(c);
     }
     flagRow->addStretch(1);
-    regGrid->addLayout(flagRow, 5, 0, 1, 6);
+    regGrid->addLayout(flagRow, 3, 0, 1, 8);
+    return regBox;
+}
 
-    // Watchpoints.
-    auto* watchBox = new QGroupBox(QStringLiteral(" Точки наблюдения "), this);
+QWidget* TDebuggerForm::BuildBreakpoints()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    BreakList = new QListWidget(box);
+    BreakList->setFont(FixedFont(11));
+    BreakList->setMinimumHeight(3 * QFontMetrics(BreakList->font()).height() + 8);
+    BreakList->setToolTip(QStringLiteral("Точку ставит и снимает щелчок по полю слева от строки листинга"));
+    RemoveBreakButton = Button(QStringLiteral("Удалить"), QStringLiteral("Удалить выбранную точку останова"),
+                               &TDebuggerForm::RemoveBreakClick);
+    RemoveAllBreaksButton = Button(QStringLiteral("Удалить все"), QStringLiteral("Удалить все точки останова"),
+                                   &TDebuggerForm::RemoveAllBreaksClick);
+    connect(BreakList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { ShowAddress(uint16_t(item->data(Qt::UserRole).toUInt())); });
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->addWidget(BreakList, 0, 0, 3, 1);
+    grid->addWidget(RemoveBreakButton, 0, 1);
+    grid->addWidget(RemoveAllBreaksButton, 1, 1);
+    return box;
+}
+
+QWidget* TDebuggerForm::BuildWatchpoints()
+{
+    auto* watchBox = new QWidget(this);
     auto* watchGrid = new QGridLayout(watchBox);
-    WatchKindBox = new QComboBox(this);
+    const QFont fixed = FixedFont(12);
+    const int wordWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("0000h")) + 10;
+    WatchKindBox = new QComboBox(watchBox);
     for (TWatchKind k : {TWatchKind::MemoryRead, TWatchKind::MemoryWrite, TWatchKind::PortIn, TWatchKind::PortOut})
         WatchKindBox->addItem(WatchKindText(k));
     WatchKindBox->setCurrentIndex(int(TWatchKind::MemoryWrite));
-    WatchFirst = new QLineEdit(this);
-    WatchLast = new QLineEdit(this);
+    WatchFirst = new QLineEdit(watchBox);
+    WatchLast = new QLineEdit(watchBox);
     for (QLineEdit* e : {WatchFirst, WatchLast}) {
         e->setFont(fixed);
-        e->setMaxLength(5);
+        e->setMaxLength(HexFieldLength);
         e->setFixedWidth(wordWidth);
     }
     WatchFirst->setPlaceholderText(QStringLiteral("от"));
     WatchLast->setPlaceholderText(QStringLiteral("до"));
-    AddWatchButton = button(QStringLiteral("Добавить"), QStringLiteral("Добавить точку наблюдения"),
+    AddWatchButton = Button(QStringLiteral("Добавить"), QStringLiteral("Добавить точку наблюдения"),
                             &TDebuggerForm::AddWatchClick);
-    RemoveWatchButton = button(QStringLiteral("Удалить"), QStringLiteral("Удалить выбранную точку наблюдения"),
+    RemoveWatchButton = Button(QStringLiteral("Удалить"), QStringLiteral("Удалить выбранную точку наблюдения"),
                                &TDebuggerForm::RemoveWatchClick);
-    WatchList = new QListWidget(this);
+    RemoveAllWatchesButton = Button(QStringLiteral("Удалить все"), QStringLiteral("Удалить все точки наблюдения"),
+                                    &TDebuggerForm::RemoveAllWatchesClick);
+    WatchList = new QListWidget(watchBox);
     WatchList->setFont(SansFont(11));
-    WatchList->setFixedHeight(4 * QFontMetrics(WatchList->font()).height() + 8);
+    WatchList->setFixedHeight(3 * QFontMetrics(WatchList->font()).height() + 8);
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(WatchFirst);
-    rangeRow->addWidget(new QLabel(QStringLiteral("–"), this));
+    rangeRow->addWidget(new QLabel(QStringLiteral("–"), watchBox));
     rangeRow->addWidget(WatchLast);
     rangeRow->addStretch(1);
+    watchGrid->setContentsMargins(4, 4, 4, 4);
+    watchGrid->setVerticalSpacing(2);
     watchGrid->addWidget(WatchKindBox, 0, 0);
     watchGrid->addLayout(rangeRow, 1, 0);
     watchGrid->addWidget(AddWatchButton, 0, 1);
-    watchGrid->addWidget(RemoveWatchButton, 1, 1);
-    watchGrid->addWidget(WatchList, 2, 0, 1, 2);
+    watchGrid->addWidget(WatchList, 2, 0, 3, 1);
+    watchGrid->addWidget(RemoveWatchButton, 2, 1);
+    watchGrid->addWidget(RemoveAllWatchesButton, 3, 1);
+    return watchBox;
+}
 
-    Message = new QLabel(this);
-    Message->setWordWrap(true);
-    QPalette red = Message->palette();
-    red.setColor(QPalette::WindowText, QColor(160, 0, 0));
-    Message->setPalette(red);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(regBox);
-    right->addWidget(watchBox);
-    right->addWidget(Message);
-    right->addStretch(1);
-
-    // The trace.
+QGroupBox* TDebuggerForm::BuildTrace()
+{
     auto* traceBox = new QGroupBox(QStringLiteral(" Последние циклы шины "), this);
-    TraceView = new TLineView(this);
+    TraceView = new TLineView(traceBox);
     TraceView->Columns = 86;
     TraceView->Rows = 8;
-    TraceBar = new QScrollBar(Qt::Vertical, this);
-    auto* traceRow = new QHBoxLayout(traceBox);
-    traceRow->setSpacing(0);
-    traceRow->addWidget(TraceView, 1);
-    traceRow->addWidget(TraceBar);
+    TraceView->setMinimumHeight(8 * TraceView->LineHeight());
+    TraceBar = new QScrollBar(Qt::Vertical, traceBox);
+    TraceSideBar = new QScrollBar(Qt::Horizontal, traceBox);
+    CopyTraceButton = Button(QStringLiteral("Копировать"), QStringLiteral("Скопировать циклы шины в буфер обмена [Ctrl+C]"),
+                             &TDebuggerForm::CopyTraceClick);
+    SaveTraceButton = Button(QStringLiteral("Сохранить..."), QStringLiteral("Сохранить циклы шины в текстовый файл"),
+                             &TDebuggerForm::SaveTraceClick);
+    auto* copy = new QAction(QStringLiteral("Копировать"), TraceView);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &TDebuggerForm::CopyTraceClick);
+    auto* save = new QAction(QStringLiteral("Сохранить в файл..."), TraceView);
+    connect(save, &QAction::triggered, this, &TDebuggerForm::SaveTraceClick);
+    TraceView->addAction(copy);
+    TraceView->addAction(save);
+    TraceView->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 1);
-    top->addLayout(right);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(top, 3);
-    all->addWidget(traceBox, 2);
+    auto* grid = new QGridLayout(traceBox);
+    grid->setSpacing(0);
+    grid->addWidget(TraceView, 0, 0);
+    grid->addWidget(TraceBar, 0, 1);
+    grid->addWidget(TraceSideBar, 1, 0);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addWidget(CopyTraceButton);
+    buttons->addWidget(SaveTraceButton);
+    buttons->addStretch(1);
+    grid->addItem(new QSpacerItem(6, 1), 0, 2);
+    grid->addLayout(buttons, 0, 3, 2, 1);
+    grid->setRowStretch(0, 1);
 
+    connect(TraceView, &TLineView::Scrolled, this, [this](int lines) { TraceBar->setValue(TraceBar->value() + lines); });
+    connect(TraceView, &TLineView::ScrolledSideways, this, &TDebuggerForm::ScrollTraceSideways);
+    connect(TraceView, &TLineView::Resized, this, [this] { ShownCycles = UINT64_MAX; FillTrace(); });
+    connect(TraceBar, &QScrollBar::valueChanged, this, [this] { ShownCycles = UINT64_MAX; FillTrace(); });
+    connect(TraceSideBar, &QScrollBar::valueChanged, TraceView, &TLineView::SetFirstColumn);
+    return traceBox;
+}
+
+void TDebuggerForm::ConnectListing()
+{
+    // A click acts on the line as it is painted under the cursor, and the
+    // listing stays where it is from then on.
     connect(ListingView, &TLineView::MarginClicked, this, [this](int line) {
         if (line >= int(Listed.size())) return;
+        StopFollowing();
         const uint16_t a = Listed[size_t(line)].Address;
         M.Debug.SetBreakpoint(a, !M.Debug.IsBreakpoint(a));
         FillListing();
+        FillBreakList();
     });
     connect(ListingView, &TLineView::LineClicked, this, [this](int line) {
         if (line >= int(Listed.size())) return;
+        StopFollowing();
         const int a = Listed[size_t(line)].Address;
         Marked = Marked == a ? -1 : a;
         FillListing();
@@ -365,39 +389,40 @@ TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent
         }
     });
     connect(ListingBar, &QScrollBar::sliderMoved, this, [this](int value) { ShowAddress(uint16_t(value)); });
-    connect(TraceView, &TLineView::Scrolled, this, [this](int lines) { TraceBar->setValue(TraceBar->value() + lines); });
-    connect(TraceView, &TLineView::Resized, this, [this] { ShownCycles = UINT64_MAX; FillTrace(); });
-    connect(TraceBar, &QScrollBar::valueChanged, this, [this] { ShownCycles = UINT64_MAX; FillTrace(); });
-
-    resize(sizeHint());
+    connect(FollowCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on) return;
+        ShownCurrent = -1;
+        Refresh();
+    });
 }
+
+// ---- Showing the machine ----
 
 uint8_t TDebuggerForm::Peek(uint16_t address) const { return PeekAsProcessor(M, address); }
 
-// An address from which the instructions run into `address` after `lines` of
-// them, found by walking from each start a little before it; address itself if none.
-uint16_t TDebuggerForm::StartBefore(uint16_t address, int lines) const
+uint16_t TDebuggerForm::CurrentAddress() const
 {
-    uint16_t best = address;
-    int bestCount = 0;
-    for (int back = 3 * lines; back > 0; --back) {
-        uint32_t a = uint32_t(address) + 0x10000 - uint32_t(back);
-        int count = 0;
-        while (a < uint32_t(address) + 0x10000) {
-            a += uint32_t(InstructionLength(Peek(uint16_t(a))));
-            ++count;
-        }
-        if (a != uint32_t(address) + 0x10000 || address < back) continue;
-        if (count <= lines && count > bestCount) {
-            best = uint16_t(address - back);
-            bestCount = count;
-        }
-    }
-    return best;
+    const TInstructionState s = CurrentInstruction(M.CPU);
+    return s.Inside || s.Halted ? s.Start : M.CPU.PC;
 }
+
+QString TDebuggerForm::InstructionNoteText() const
+{
+    const TInstructionState s = CurrentInstruction(M.CPU);
+    if (s.Halted) return QStringLiteral("процессор остановлен командой HLT: его выводят прерывание, сброс или новый PC");
+    if (!s.Inside) return {};
+    // An RST taken from the bus has no bytes in memory.
+    const QString name = Peek(s.Start) == s.Opcode
+                             ? QString::fromStdString(DisassembleAt(s.Start, [this](uint16_t a) { return Peek(a); }).Text)
+                             : QString::fromStdString(OpcodeName(s.Opcode));
+    return QStringLiteral("команда %1 не завершена: выполнен цикл M%2 из %3").arg(name).arg(s.Done).arg(s.Total);
+}
+
+void TDebuggerForm::StopFollowing() { FollowCheck->setChecked(false); }
 
 void TDebuggerForm::ShowAddress(uint16_t address)
 {
+    StopFollowing();
     Top = address;
     FillListing();
 }
@@ -413,7 +438,7 @@ void TDebuggerForm::ScrollListing(int lines)
         }
     } else {
         for (int i = 0; i < -lines && a > 0; ++i) {
-            const uint16_t before = StartBefore(a, 1);
+            const uint16_t before = StartBefore(a, 1, [this](uint16_t x) { return Peek(x); });
             a = before == a ? uint16_t(a - 1) : before;
         }
     }
@@ -423,6 +448,7 @@ void TDebuggerForm::ScrollListing(int lines)
 void TDebuggerForm::FillListing()
 {
     const int n = ListingView->VisibleLines();
+    const uint16_t current = CurrentAddress();
     Listed.clear();
     uint32_t a = Top;
     for (int i = 0; i < n && a <= 0xFFFF; ++i) {
@@ -433,12 +459,19 @@ void TDebuggerForm::FillListing()
     lines.reserve(Listed.size());
     for (const TListingLine& l : Listed)
         lines.push_back({QString::fromStdString(FormatListingLine(l)), M.Debug.IsBreakpoint(l.Address),
-                         l.Address == M.CPU.PC, l.Address == Marked});
+                         l.Address == current, l.Address == Marked});
     ListingView->SetLines(std::move(lines));
     if (ListingBar->value() != Top) {
         const QSignalBlocker quiet(ListingBar);
         ListingBar->setValue(Top);
     }
+}
+
+void TDebuggerForm::FillNote()
+{
+    // Only a machine that stands is inside an instruction for long enough to read it.
+    const QString text = M.Run.Running ? QString() : InstructionNoteText();
+    if (InstructionNote->text() != text) InstructionNote->setText(text);
 }
 
 void TDebuggerForm::FillRegisters()
@@ -458,7 +491,10 @@ void TDebuggerForm::FillRegisters()
     const int8_t running = M.Run.Running ? 1 : 0;
     if (running != ShownRunning) {
         ShownRunning = running;
-        for (QLineEdit* e : RegEdits) e->setReadOnly(running);
+        for (QLineEdit* e : RegEdits) {
+            e->setReadOnly(running);
+            e->setPalette(running ? ReadOnlyPalette : EditPalette);
+        }
         for (QCheckBox* f : FlagChecks) f->setEnabled(!running);
         StopButton->setEnabled(running);
         ContinueButton->setEnabled(!running);
@@ -481,35 +517,60 @@ void TDebuggerForm::FillTrace()
     ShownCycles = d.Cycles();
     ShownTraceSize = size;
     std::vector<TLineView::TLine> lines;
-    for (size_t i = size_t(TraceBar->value()); i < size && int(lines.size()) < n; ++i)
-        lines.push_back({QString::fromStdString(FormatTraceRecord(d.TraceAt(i)))});
+    int longest = 0;
+    for (size_t i = size_t(TraceBar->value()); i < size && int(lines.size()) < n; ++i) {
+        lines.push_back({TraceLineText(d.TraceAt(i))});
+        longest = std::max(longest, int(lines.back().Text.size()));
+    }
     TraceView->SetLines(std::move(lines));
+    const int columns = TraceView->VisibleColumns();
+    TraceSideBar->setRange(0, std::max({0, longest - columns, TraceSideBar->value()}));
+    TraceSideBar->setPageStep(columns);
+}
+
+void TDebuggerForm::ScrollTraceSideways(int columns) { TraceSideBar->setValue(TraceSideBar->value() + columns); }
+
+void TDebuggerForm::FillBreakList()
+{
+    const std::vector<uint16_t> list = M.Debug.BreakpointAddresses();
+    const int row = BreakList->currentRow();
+    BreakList->clear();
+    for (uint16_t a : list) {
+        const TListingLine l = DisassembleAt(a, [this](uint16_t x) { return Peek(x); });
+        auto* item = new QListWidgetItem(Hex(a, 4) + QStringLiteral("  ") + QString::fromStdString(l.Text), BreakList);
+        item->setData(Qt::UserRole, unsigned(a));
+    }
+    if (row >= 0 && row < BreakList->count()) BreakList->setCurrentRow(row);
+    ShownBreakpoints = list.size();
 }
 
 void TDebuggerForm::Refresh()
 {
     if (!isVisible()) return;
-    const uint16_t pc = M.CPU.PC;
-    if (pc != ShownPC) {
-        ShownPC = pc;
-        // The next instruction stays in view: when it leaves, the listing
+    if (ShownRunning == 1 && !M.Run.Running) FollowCheck->setChecked(true);   // any stop shows where it stopped
+    const uint16_t current = CurrentAddress();
+    if (FollowCheck->isChecked() && current != ShownCurrent) {
+        ShownCurrent = current;
+        // The current instruction stays in view: when it leaves, the listing
         // starts a few instructions before it.
         const size_t keep = Listed.size() > 4 ? Listed.size() - 2 : Listed.size();
         bool inView = false;
         for (size_t i = 0; i < keep; ++i)
-            if (Listed[i].Address == pc) inView = true;
-        if (!inView) Top = StartBefore(pc, 3);
+            if (Listed[i].Address == current) inView = true;
+        if (!inView) Top = StartBefore(current, 3, [this](uint16_t x) { return Peek(x); });
     }
     FillListing();
+    FillNote();
     FillRegisters();
     FillTrace();
+    if (M.Debug.BreakpointCount() != ShownBreakpoints) FillBreakList();
 }
 
 void TDebuggerForm::showEvent(QShowEvent* event)
 {
     TMachineForm::showEvent(event);
     M.Debug.SetTracing(true);
-    ShownPC = -1;
+    ShownCurrent = -1;
     Refresh();
 }
 
@@ -522,10 +583,14 @@ void TDebuggerForm::hideEvent(QHideEvent* event)
 void TDebuggerForm::ShowStop(const TStopReason& reason)
 {
     UiState.SetDebugStop(StopText(reason));
+    FollowCheck->setChecked(true);
+    ShownCurrent = -1;
     Refresh();
 }
 
 void TDebuggerForm::Say(const QString& text) { Message->setText(text); }
+
+// ---- Steps and the run ----
 
 void TDebuggerForm::Step(const std::function<void()>& arm)
 {
@@ -555,6 +620,20 @@ void TDebuggerForm::RunToClick()
     Step([this] { M.Debug.RunTo(uint16_t(Marked)); });
 }
 
+void TDebuggerForm::FinishClick()
+{
+    const TInstructionState s = CurrentInstruction(M.CPU);
+    if (s.Halted) {
+        Say(QStringLiteral("Команду HLT завершают только прерывание или сброс; можно задать новый PC."));
+        return;
+    }
+    if (!s.Inside) {
+        Say(QStringLiteral("Команда уже завершена: процессор стоит перед выборкой следующей."));
+        return;
+    }
+    Step([this] { M.Debug.FinishInstruction(); });
+}
+
 void TDebuggerForm::StopClick()
 {
     M.Debug.CancelStep();
@@ -571,20 +650,22 @@ void TDebuggerForm::ContinueClick()
 
 void TDebuggerForm::GoClick()
 {
-    unsigned a = 0;
-    if (!ParseHex(GoEdit->text(), 0xFFFF, a)) {
+    const auto a = HexField(GoEdit->text(), 0xFFFF);
+    if (!a) {
         Say(QStringLiteral("Адрес — шестнадцатеричное число от 0 до FFFF: «%1».").arg(GoEdit->text()));
         return;
     }
     Say({});
-    ShowAddress(uint16_t(a));
+    ShowAddress(uint16_t(*a));
 }
+
+// ---- Registers and flags ----
 
 void TDebuggerForm::StateEdited()
 {
     M.CPU.Events.StateChanged();
-    FillListing();
-    FillRegisters();
+    ShownCurrent = -1;
+    Refresh();
 }
 
 void TDebuggerForm::RegisterEdited(int reg)
@@ -593,24 +674,34 @@ void TDebuggerForm::RegisterEdited(int reg)
     if (!e->isModified()) return;
     e->setModified(false);
     const unsigned max = reg >= RSP ? 0xFFFF : 0xFF;
-    unsigned v = 0;
-    if (M.Run.Running || !ParseHex(e->text(), max, v)) {
-        if (!M.Run.Running)
-            Say(QStringLiteral("Значение регистра — шестнадцатеричное число от 0 до %1: «%2».")
-                    .arg(Hex(max, reg >= RSP ? 4 : 2), e->text()));
+    const auto v = M.Run.Running ? std::nullopt : HexField(e->text(), max);
+    const auto refuse = [&](const QString& why) {
+        Say(why);
         ShownRegs[size_t(reg)] = -1;
         FillRegisters();
-        return;
+    };
+    if (M.Run.Running) return refuse({});
+    if (!v) {
+        return refuse(QStringLiteral("Значение регистра — шестнадцатеричное число от 0 до %1: «%2».")
+                          .arg(Hex(max, reg >= RSP ? 4 : 2), e->text()));
     }
-    Say({});
     CCPU& c = M.CPU;
     uint8_t* const bytes[RF] = {&c.A, &c.B, &c.C, &c.D, &c.E, &c.H, &c.L};
-    if (reg < RF) *bytes[reg] = uint8_t(v);
+    if (reg < RF) *bytes[reg] = uint8_t(*v);
     else if (reg == RF) {
-        c.F = uint8_t(v);
+        c.F = uint8_t(*v);
         c.UnpackFlags();
-    } else if (reg == RSP) c.SP = uint16_t(v);
-    else c.PC = uint16_t(v);
+    } else if (reg == RSP) c.SP = uint16_t(*v);
+    else if (!EditProgramCounter(c, uint16_t(*v))) {
+        const TInstructionState s = CurrentInstruction(c);
+        return refuse(QStringLiteral("PC не изменён: команда с адреса %1 выполнена не до конца (цикл M%2 из %3), "
+                                     "и остальные её байты читались бы с нового адреса. Сначала завершите её: "
+                                     "«До конца команды» [Shift+F11].")
+                          .arg(Hex(s.Start, 4))
+                          .arg(s.Done)
+                          .arg(s.Total));
+    }
+    Say({});
     ShownRegs[size_t(reg)] = -1;
     StateEdited();
 }
@@ -626,6 +717,29 @@ void TDebuggerForm::FlagClicked(int flag, bool on)
     c.F = uint8_t(on ? c.F | Bits[flag] : c.F & ~Bits[flag]);
     c.UnpackFlags();
     StateEdited();
+}
+
+// ---- Breakpoints and watchpoints ----
+
+void TDebuggerForm::RemoveBreakClick()
+{
+    QListWidgetItem* item = BreakList->currentItem();
+    if (!item) {
+        Say(QStringLiteral("Выберите точку останова в списке."));
+        return;
+    }
+    Say({});
+    M.Debug.SetBreakpoint(uint16_t(item->data(Qt::UserRole).toUInt()), false);
+    FillBreakList();
+    FillListing();
+}
+
+void TDebuggerForm::RemoveAllBreaksClick()
+{
+    Say({});
+    M.Debug.ClearBreakpoints();
+    FillBreakList();
+    FillListing();
 }
 
 void TDebuggerForm::FillWatchList()
@@ -646,22 +760,23 @@ void TDebuggerForm::AddWatchClick()
     const bool port = kind == TWatchKind::PortIn || kind == TWatchKind::PortOut;
     const unsigned max = port ? 0xFF : 0xFFFF;
     const QString limit = port ? QStringLiteral("FF") : QStringLiteral("FFFF");
-    unsigned first = 0, last = 0;
-    if (!ParseHex(WatchFirst->text(), max, first)) {
+    const auto first = HexField(WatchFirst->text(), max);
+    if (!first) {
         Say(QStringLiteral("Начало диапазона — шестнадцатеричное число от 0 до %1: «%2».").arg(limit, WatchFirst->text()));
         return;
     }
-    last = first;
-    if (!WatchLast->text().trimmed().isEmpty() && !ParseHex(WatchLast->text(), max, last)) {
+    const bool single = WatchLast->text().trimmed().isEmpty();
+    const auto last = single ? first : HexField(WatchLast->text(), max);
+    if (!last) {
         Say(QStringLiteral("Конец диапазона — шестнадцатеричное число от 0 до %1: «%2».").arg(limit, WatchLast->text()));
         return;
     }
-    if (last < first) {
+    if (*last < *first) {
         Say(QStringLiteral("Конец диапазона меньше его начала."));
         return;
     }
     Say({});
-    M.Debug.AddWatchpoint({kind, uint16_t(first), uint16_t(last)});
+    M.Debug.AddWatchpoint({kind, uint16_t(*first), uint16_t(*last)});
     FillWatchList();
 }
 
@@ -678,4 +793,43 @@ void TDebuggerForm::RemoveWatchClick()
     M.Debug.ClearWatchpoints();
     for (const TWatchpoint& w : keep) M.Debug.AddWatchpoint(w);
     FillWatchList();
+}
+
+void TDebuggerForm::RemoveAllWatchesClick()
+{
+    Say({});
+    M.Debug.ClearWatchpoints();
+    FillWatchList();
+}
+
+// ---- The trace as text ----
+
+QString TDebuggerForm::TraceText() const
+{
+    QString text;
+    for (size_t i = 0; i < M.Debug.TraceSize(); ++i) text += TraceLineText(M.Debug.TraceAt(i)) + QLatin1Char('\n');
+    return text;
+}
+
+void TDebuggerForm::CopyTraceClick() { QGuiApplication::clipboard()->setText(TraceText()); }
+
+bool TDebuggerForm::SaveTrace(const QString& path)
+{
+    const QByteArray bytes = TraceText().toUtf8();
+    const TFileStatus st = WriteFileSafely(
+        path.toStdString(), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    if (!st.Ok()) {
+        Say(QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, FileReasonText(st)));
+        return false;
+    }
+    Say({});
+    return true;
+}
+
+void TDebuggerForm::SaveTraceClick()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранение циклов шины"),
+                                                      QStringLiteral("trace.txt"),
+                                                      QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
+    if (!path.isEmpty()) SaveTrace(path);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPalette>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -8,66 +9,26 @@
 #include "machine/machine.h"
 #include "machine/debugger.h"
 #include "asm/disasm.h"
+#include "ui/line_view.h"
 #include "ui/machine_form.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
+class QSplitter;
+class QTabWidget;
 class TUiState;
 
-// A column of fixed-pitch lines with a margin on the left, painted from
-// what its owner gives it; only the lines in view are asked for.
-class TLineView : public QWidget {
-    Q_OBJECT
-public:
-    struct TLine {
-        QString Text;
-        bool Mark = false;        // a breakpoint's disc in the margin
-        bool Current = false;     // the next instruction: an arrow and a yellow ground
-        bool Selected = false;    // the marked line: a blue ground
-        bool operator==(const TLine&) const = default;
-    };
-    explicit TLineView(QWidget* parent = nullptr);
-
-    static constexpr int Margin = 14;
-    int LineHeight() const;
-    // Lines that fit the height.
-    int VisibleLines() const;
-    // Where line i is drawn.
-    QRect LineRect(int i) const;
-    // Repaints only when a line changed.
-    void SetLines(std::vector<TLine> lines);
-    const std::vector<TLine>& Lines() const { return Shown; }
-    QSize sizeHint() const override;
-    int Columns = 40;       // the width asked for, in characters
-    int Rows = 16;          // the height asked for, in lines
-
-signals:
-    void MarginClicked(int line);
-    void LineClicked(int line);
-    // Wheel or keys: lines to move, up negative.
-    void Scrolled(int lines);
-    void Resized();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::vector<TLine> Shown;
-};
-
-// The debugger window "Отладчик": the listing round the next instruction
+// The debugger window "Отладчик": the listing round the current instruction
 // with breakpoints in its margin, the registers and flags (editable while
-// the machine stands), stepping by instruction, watchpoints and the last
-// bus cycles. It records the trace only while it is shown.
+// the machine stands), stepping by instruction, the lists of breakpoints and
+// watchpoints, and the last bus cycles. It records the trace only while it is shown.
 class TDebuggerForm : public TMachineForm {
     Q_OBJECT
 public:
@@ -81,24 +42,46 @@ public:
     static QString StopText(const TStopReason& reason);
     // "запись в память" and the others, in TWatchKind's order.
     static QString WatchKindText(TWatchKind kind);
+    // "команда JZ 065Ch не завершена: выполнен цикл M2 из 3"; empty between instructions.
+    QString InstructionNoteText() const;
 
-    // The listing starts at this address; the view follows PC when it leaves it.
+    // The listing starts at this address; while "следить за PC" is ticked it
+    // follows the current instruction when that leaves the view.
     uint16_t ListingTop() const { return Top; }
+    // Shows the listing from address (and stops following PC).
     void ShowAddress(uint16_t address);
     // The address of each listed line.
     const std::vector<TListingLine>& Listing() const { return Listed; }
     // The line marked for "run to" (-1: none).
     int MarkedAddress() const { return Marked; }
+    // Where the current instruction starts: its opcode's address inside it
+    // or halted in it, else PC.
+    uint16_t CurrentAddress() const;
+
+    // The debugger's keys, for every machine window (app.cpp hands them round):
+    // one instruction, step over, run to the marked line, finish the instruction.
+    QAction* StepAction;
+    QAction* OverAction;
+    QAction* RunToAction;
+    QAction* FinishAction;
 
     TLineView* ListingView;
     QScrollBar* ListingBar;
+    QLabel* InstructionNote;        // over the listing: the instruction not finished
+    QCheckBox* FollowCheck;         // "следить за PC"
     TLineView* TraceView;
     QScrollBar* TraceBar;
+    QScrollBar* TraceSideBar;
+    QSplitter* Splitter;            // the upper part and the trace
+    QTabWidget* PointTabs;          // breakpoints and watchpoints
+    QPushButton* CopyTraceButton;
+    QPushButton* SaveTraceButton;
     QLineEdit* GoEdit;
     QPushButton* GoButton;
     QPushButton* StepButton;        // one instruction
     QPushButton* OverButton;        // step over CALL, Ccc, RST
     QPushButton* RunToButton;       // run to the marked line
+    QPushButton* FinishButton;      // the cycles to the end of the instruction
     QPushButton* StopButton;
     QPushButton* ContinueButton;
     // A B C D E H L F SP PC.
@@ -106,22 +89,36 @@ public:
     std::array<QLineEdit*, RegCount> RegEdits{};
     // S Z AC P CY.
     std::array<QCheckBox*, 5> FlagChecks{};
+    QListWidget* BreakList;
+    QPushButton* RemoveBreakButton;
+    QPushButton* RemoveAllBreaksButton;
     QComboBox* WatchKindBox;
     QLineEdit* WatchFirst;
     QLineEdit* WatchLast;
     QPushButton* AddWatchButton;
     QPushButton* RemoveWatchButton;
+    QPushButton* RemoveAllWatchesButton;
     QListWidget* WatchList;
     QLabel* Message;                // what was wrong with an input
 
     void StepClick();
     void OverClick();
     void RunToClick();
+    void FinishClick();
     void StopClick();
     void ContinueClick();
     void GoClick();
     void AddWatchClick();
     void RemoveWatchClick();
+    void RemoveAllWatchesClick();
+    void RemoveBreakClick();
+    void RemoveAllBreaksClick();
+    void CopyTraceClick();
+    void SaveTraceClick();
+    // The whole trace kept, a line each, oldest first.
+    QString TraceText() const;
+    // Writes the trace to a text file (UTF-8); false with the reason said in Message.
+    bool SaveTrace(const QString& path);
 
 signals:
     // Run a batch of bus cycles now (a step was asked for).
@@ -140,22 +137,36 @@ private:
     uint16_t Top = 0;
     int Marked = -1;
     std::vector<TListingLine> Listed;
-    int32_t ShownPC = -1;
+    int32_t ShownCurrent = -1;
     std::array<int32_t, RegCount> ShownRegs{};
     int8_t ShownRunning = -1;
     uint64_t ShownCycles = UINT64_MAX;
     size_t ShownTraceSize = SIZE_MAX;
+    size_t ShownBreakpoints = SIZE_MAX;
+    QPalette EditPalette, ReadOnlyPalette;   // of the register fields
+
+    QPushButton* Button(const QString& caption, const QString& tip, void (TDebuggerForm::*handler)());
+    QAction* KeyAction(QKeySequence keys, void (TDebuggerForm::*handler)());
+    QWidget* BuildListing();
+    QGroupBox* BuildRegisters();
+    QWidget* BuildBreakpoints();
+    QWidget* BuildWatchpoints();
+    QGroupBox* BuildTrace();
+    void ConnectListing();
 
     uint8_t Peek(uint16_t address) const;
-    uint16_t StartBefore(uint16_t address, int lines) const;
     void FillListing();
+    void FillNote();
     void FillRegisters();
     void FillTrace();
+    void FillBreakList();
+    void FillWatchList();
     void ScrollListing(int lines);
+    void ScrollTraceSideways(int columns);
+    void StopFollowing();
     void Step(const std::function<void()>& arm);
     void RegisterEdited(int reg);
     void FlagClicked(int flag, bool on);
     void StateEdited();
-    void FillWatchList();
     void Say(const QString& text);
 };

@@ -106,14 +106,19 @@ void TMainForm::BuildMenu()
     connect(MaximumAction, &QAction::triggered, this, &TMainForm::MaximumClick);
 
     ShowMenu = bar->addMenu(QStringLiteral("Показать"));
-    ShowTerminalAction = item(ShowMenu, "Видеотерминал (ВТА)", K(Qt::Key_F1), nullptr, &TMainForm::ShowTerminalClick, true);
-    ShowPanelAction = item(ShowMenu, "Пульт контроля и управления (ПКУ)", K(Qt::Key_F2), nullptr, &TMainForm::ShowPanelClick, true);
-    ShowKeyboardAction = item(ShowMenu, "Клавиатуру", K(Qt::Key_F3), nullptr, &TMainForm::ShowKeyboardClick, true);
-    ShowMenu->addSeparator();
-    ShowStateAction = item(ShowMenu, "Состояние микропроцессора", K(Qt::Key_F4), nullptr, &TMainForm::ShowStateClick, true);
-    ShowDumpAction = item(ShowMenu, "Дамп памяти", K(Qt::Key_F5), nullptr, &TMainForm::ShowDumpClick, true);
-    ShowDebuggerAction = item(ShowMenu, "Отладчик", K(Qt::Key_F9), nullptr, &TMainForm::ShowDebuggerClick, true);
-    ShowSourceAction = item(ShowMenu, "Программа", K(Qt::CTRL | Qt::Key_F2), nullptr, &TMainForm::ShowSourceClick, true);
+    // The machine windows' items, from the table of windows.
+    for (const U::TWindowItem& s : U::WindowItems()) {
+        if (s.GroupStart) ShowMenu->addSeparator();
+        QAction* a = item(ShowMenu, s.Caption, K(s.Key), nullptr, nullptr, true);
+        const U::TWindow w = s.Window;
+        // The handler reverses the tick itself, from the state before the click.
+        connect(a, &QAction::triggered, this, [this, a, w](bool now) {
+            a->setChecked(!now);
+            ShowClick(w);
+        });
+        ShowActions[size_t(w)] = a;
+        state.BindShownTick(a, w);
+    }
     ShowMenu->addSeparator();
     StatusLinesAction = item(ShowMenu, "Режим работы", K(Qt::Key_F6), nullptr, &TMainForm::StatusLinesClick, true);
     ShowMenu->addSeparator();
@@ -149,13 +154,6 @@ void TMainForm::BuildMenu()
     connect(AboutAction, &QAction::triggered, this, &TMainForm::AboutAsked);
 
     // The ticks are the shared state's; the items with a handler set it through the handler.
-    state.BindTick(ShowTerminalAction, &U::TerminalShown, nullptr, &U::TerminalShownChanged);
-    state.BindTick(ShowPanelAction, &U::PanelShown, nullptr, &U::PanelShownChanged);
-    state.BindTick(ShowKeyboardAction, &U::KeyboardShown, nullptr, &U::KeyboardShownChanged);
-    state.BindTick(ShowStateAction, &U::StateShown, nullptr, &U::StateShownChanged);
-    state.BindTick(ShowDumpAction, &U::DumpShown, nullptr, &U::DumpShownChanged);
-    state.BindTick(ShowDebuggerAction, &U::DebuggerShown, nullptr, &U::DebuggerShownChanged);
-    state.BindTick(ShowSourceAction, &U::SourceShown, nullptr, &U::SourceShownChanged);
     state.BindTick(StatusLinesAction, &U::StatusLines, nullptr, &U::StatusLinesChanged);
     state.BindTick(BindTerminalAction, &U::BindTerminal, &U::SetBindTerminal, &U::BindTerminalChanged);
     state.BindTick(BindPanelAction, &U::BindPanel, &U::SetBindPanel, &U::BindPanelChanged);
@@ -198,15 +196,12 @@ void TMainForm::RestartClick()
     TWindowArrangement& a = Parts.Arrangement;
     M.RestartUnits();
     ReportRomLoad(M.RomFile);
-    state.SetTerminalShown(true);
-    state.SetPanelShown(true);
-    state.SetKeyboardShown(true);
+    using W = TUiState::TWindow;
+    for (W w : {W::Terminal, W::Panel, W::Keyboard}) state.SetShown(w, true);
     for (QWidget* w : {a.Terminal, a.Panel, a.Keyboard}) TWindowArrangement::ShowWindow(w);
     for (QWidget* w : {a.State, a.Dump})
         if (w) w->close();
-    state.SetStateShown(false);
-    state.SetDumpShown(false);
-    state.SetDebuggerShown(false);
+    for (W w : {W::State, W::Dump, W::Debugger}) state.SetShown(w, false);
     state.SetBindTerminal(true);
     state.SetBindPanel(true);
     state.SetBindKeyboard(true);
@@ -240,6 +235,7 @@ void TMainForm::MaximumClick()
 
 void TMainForm::PauseClick()
 {
+    M.Debug.CancelStep();   // a debugger step or run-to not yet met ends here
     M.Run.Running = false;
     Parts.UiState.SetRunState(TUiState::TRunState::Stopped);
     StatusLinesOnAndApply();
@@ -256,19 +252,14 @@ void TMainForm::StepClick()
 
 void TMainForm::ContinueClick()
 {
+    M.Debug.CancelStep();
     M.Run.Running = true;
     Parts.UiState.SetRunState(TUiState::TRunState::Running);
 }
 
 // ---- Menu "Показать" ----
 
-void TMainForm::ShowTerminalClick() { Parts.UiState.SetTerminalShown(!Parts.UiState.TerminalShown()); }
-void TMainForm::ShowPanelClick() { Parts.UiState.SetPanelShown(!Parts.UiState.PanelShown()); }
-void TMainForm::ShowKeyboardClick() { Parts.UiState.SetKeyboardShown(!Parts.UiState.KeyboardShown()); }
-void TMainForm::ShowStateClick() { Parts.UiState.SetStateShown(!Parts.UiState.StateShown()); }
-void TMainForm::ShowDumpClick() { Parts.UiState.SetDumpShown(!Parts.UiState.DumpShown()); }
-void TMainForm::ShowDebuggerClick() { Parts.UiState.SetDebuggerShown(!Parts.UiState.DebuggerShown()); }
-void TMainForm::ShowSourceClick() { Parts.UiState.SetSourceShown(!Parts.UiState.SourceShown()); }
+void TMainForm::ShowClick(TUiState::TWindow w) { Parts.UiState.SetShown(w, !Parts.UiState.Shown(w)); }
 
 void TMainForm::StatusLinesClick()
 {

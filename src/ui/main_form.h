@@ -1,8 +1,10 @@
 #pragma once
 #include <QMainWindow>
+#include <array>
 #include <functional>
 
 #include "machine/machine.h"
+#include "ui/ui_state.h"
 
 class QAction;
 class QActionGroup;
@@ -13,7 +15,6 @@ class TPaste;
 class TProgramFiles;
 class THostKeyboard;
 class TRunLoop;
-class TUiState;
 class TWindowArrangement;
 
 // The main window: a caption and the main menu. Its ticks are the shared
@@ -63,13 +64,8 @@ public:
     QAction* MaximumAction;          // "Максимальная"
     // Menu "Показать"
     QMenu* ShowMenu;
-    QAction* ShowTerminalAction;     // "Видеотерминал (ВТА)"
-    QAction* ShowPanelAction;        // "Пульт контроля и управления (ПКУ)"
-    QAction* ShowKeyboardAction;     // "Клавиатуру"
-    QAction* ShowStateAction;        // "Состояние микропроцессора"
-    QAction* ShowDumpAction;         // "Дамп памяти"
-    QAction* ShowDebuggerAction;     // "Отладчик"
-    QAction* ShowSourceAction;       // "Программа"
+    // A machine window's item, ticked while it is shown.
+    QAction* ShowAction(TUiState::TWindow w) const { return ShowActions[size_t(w)]; }
     QAction* StatusLinesAction;      // "Режим работы": the status lines are shown while ticked
     QAction* ArrangeAction;          // "Разместить окна компактно"
     // Menu "Конфигурация"
@@ -102,13 +98,8 @@ public:
     void ContinueClick();
     void SlowClick();
     void MaximumClick();
-    void ShowTerminalClick();
-    void ShowPanelClick();
-    void ShowKeyboardClick();
-    void ShowStateClick();
-    void ShowDumpClick();
-    void ShowDebuggerClick();
-    void ShowSourceClick();
+    // A machine window's item in "Показать": shows or hides it.
+    void ShowClick(TUiState::TWindow w);
     void StatusLinesClick();
     void ArrangeClick();
 
@@ -126,6 +117,7 @@ private:
     CMachine& M;
     TParts Parts;
     QActionGroup* SpeedGroup;
+    std::array<QAction*, TUiState::WindowCount> ShowActions{};
 
     void BuildMenu();
     void StatusLinesOnAndApply();

@@ -17,13 +17,27 @@ void TUiState::SetBindTerminal(bool on) { Set(this, BindTerminalOn, on, &TUiStat
 void TUiState::SetBindPanel(bool on) { Set(this, BindPanelOn, on, &TUiState::BindPanelChanged); }
 void TUiState::SetBindKeyboard(bool on) { Set(this, BindKeyboardOn, on, &TUiState::BindKeyboardChanged); }
 void TUiState::SetBindState(bool on) { Set(this, BindStateOn, on, &TUiState::BindStateChanged); }
-void TUiState::SetTerminalShown(bool on) { Set(this, TerminalShownOn, on, &TUiState::TerminalShownChanged); }
-void TUiState::SetPanelShown(bool on) { Set(this, PanelShownOn, on, &TUiState::PanelShownChanged); }
-void TUiState::SetKeyboardShown(bool on) { Set(this, KeyboardShownOn, on, &TUiState::KeyboardShownChanged); }
-void TUiState::SetStateShown(bool on) { Set(this, StateShownOn, on, &TUiState::StateShownChanged); }
-void TUiState::SetDumpShown(bool on) { Set(this, DumpShownOn, on, &TUiState::DumpShownChanged); }
-void TUiState::SetDebuggerShown(bool on) { Set(this, DebuggerShownOn, on, &TUiState::DebuggerShownChanged); }
-void TUiState::SetSourceShown(bool on) { Set(this, SourceShownOn, on, &TUiState::SourceShownChanged); }
+const std::array<TUiState::TWindowItem, TUiState::WindowCount>& TUiState::WindowItems()
+{
+    static const std::array<TWindowItem, WindowCount> items = {{
+        {TWindow::Terminal, "Видеотерминал (ВТА)", Qt::Key_F1, false},
+        {TWindow::Panel, "Пульт контроля и управления (ПКУ)", Qt::Key_F2, false},
+        {TWindow::Keyboard, "Клавиатуру", Qt::Key_F3, false},
+        {TWindow::State, "Состояние микропроцессора", Qt::Key_F4, true},
+        {TWindow::Dump, "Дамп памяти", Qt::Key_F5, false},
+        {TWindow::Debugger, "Отладчик", Qt::Key_F9, false},
+        {TWindow::Source, "Программа", (Qt::CTRL | Qt::Key_F2).toCombined(), false},
+    }};
+    return items;
+}
+
+void TUiState::SetShown(TWindow w, bool on)
+{
+    bool& shown = ShownOn[size_t(w)];
+    if (shown == on) return;
+    shown = on;
+    emit ShownChanged(w, on);
+}
 void TUiState::SetSpeed(TSpeed speed) { Set(this, SpeedNow, speed, &TUiState::SpeedChanged); }
 void TUiState::SetRunState(TRunState state)
 {
@@ -90,6 +104,15 @@ void TUiState::BindTick(QAction* item, bool (TUiState::*get)() const, void (TUiS
     item->setChecked((this->*get)());
     if (set) connect(item, &QAction::toggled, this, [this, set](bool on) { (this->*set)(on); });
     connect(this, changed, item, &QAction::setChecked);
+}
+
+void TUiState::BindShownTick(QAction* item, TWindow w)
+{
+    item->setCheckable(true);
+    item->setChecked(Shown(w));
+    connect(this, &TUiState::ShownChanged, item, [item, w](TWindow changed, bool on) {
+        if (changed == w) item->setChecked(on);
+    });
 }
 
 void TUiState::SetPasteText(const QString& text)

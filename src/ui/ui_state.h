@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <array>
 #include <string>
 
 class QAction;
@@ -23,6 +24,18 @@ struct TSettings {
 class TUiState : public QObject {
     Q_OBJECT
 public:
+    // The machine windows that "Показать" shows and hides, in its order.
+    enum class TWindow { Terminal, Panel, Keyboard, State, Dump, Debugger, Source };
+    static constexpr int WindowCount = 7;
+    // A window's item in "Показать": its caption and key; a separator before
+    // the first of a group.
+    struct TWindowItem {
+        TWindow Window;
+        const char* Caption;
+        int Key;   // the key with its modifiers, as QKeySequence takes it
+        bool GroupStart;
+    };
+    static const std::array<TWindowItem, WindowCount>& WindowItems();
     enum class TSpeed { Slow, Maximum };
     // What the status line says: the last run command.
     // DebugStop: the debugger stopped the machine (a breakpoint, a watchpoint, a step).
@@ -43,20 +56,8 @@ public:
     bool BindState() const { return BindStateOn; }
     void SetBindState(bool on);
     // The machine windows shown (their ticks in "Показать").
-    bool TerminalShown() const { return TerminalShownOn; }
-    void SetTerminalShown(bool on);
-    bool PanelShown() const { return PanelShownOn; }
-    void SetPanelShown(bool on);
-    bool KeyboardShown() const { return KeyboardShownOn; }
-    void SetKeyboardShown(bool on);
-    bool StateShown() const { return StateShownOn; }
-    void SetStateShown(bool on);
-    bool DumpShown() const { return DumpShownOn; }
-    void SetDumpShown(bool on);
-    bool DebuggerShown() const { return DebuggerShownOn; }
-    void SetDebuggerShown(bool on);
-    bool SourceShown() const { return SourceShownOn; }
-    void SetSourceShown(bool on);
+    bool Shown(TWindow w) const { return ShownOn[size_t(w)]; }
+    void SetShown(TWindow w, bool on);
 
     TSpeed Speed() const { return SpeedNow; }
     void SetSpeed(TSpeed speed);
@@ -91,6 +92,8 @@ public:
     // when ticked (set may be nullptr: the item's own handler sets the flag).
     void BindTick(QAction* item, bool (TUiState::*get)() const, void (TUiState::*set)(bool),
                   void (TUiState::*changed)(bool));
+    // The same for a window's tick in "Показать" (the item's handler sets it).
+    void BindShownTick(QAction* item, TWindow w);
 
 signals:
     void StatusLinesChanged(bool on);
@@ -98,13 +101,7 @@ signals:
     void BindPanelChanged(bool on);
     void BindKeyboardChanged(bool on);
     void BindStateChanged(bool on);
-    void TerminalShownChanged(bool on);
-    void PanelShownChanged(bool on);
-    void KeyboardShownChanged(bool on);
-    void StateShownChanged(bool on);
-    void DumpShownChanged(bool on);
-    void DebuggerShownChanged(bool on);
-    void SourceShownChanged(bool on);
+    void ShownChanged(TUiState::TWindow w, bool on);
     void SpeedChanged(TUiState::TSpeed speed);
     void RunStateChanged(TUiState::TRunState state);
     // After every change of the run state or of the debugger's reason.
@@ -118,8 +115,7 @@ signals:
 private:
     bool StatusLinesOn = false;
     bool BindTerminalOn = true, BindPanelOn = true, BindKeyboardOn = true, BindStateOn = true;
-    bool TerminalShownOn = false, PanelShownOn = false, KeyboardShownOn = false;
-    bool StateShownOn = false, DumpShownOn = false, DebuggerShownOn = false, SourceShownOn = false;
+    std::array<bool, WindowCount> ShownOn{};
     TSpeed SpeedNow = TSpeed::Maximum;
     TRunState RunStateNow = TRunState::Running;
     QString StopReasonNow;

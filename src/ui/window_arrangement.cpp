@@ -65,7 +65,7 @@ void TWindowArrangement::ArrangeCompactly()
     UiState.SetBindState(true);
     BindWindows();
     FitMainWidth();
-    if (UiState.DumpShown()) ShowWindow(Dump);
+    if (UiState.Shown(TUiState::TWindow::Dump)) ShowWindow(Dump);
 }
 
 void TWindowArrangement::ShowWindow(QWidget* window)
@@ -87,9 +87,11 @@ void TWindowArrangement::ShowCentred(QWidget* window)
     ShowWindow(window);
 }
 
-void TWindowArrangement::Follow(QWidget* window, void (TUiState::*changed)(bool), bool binds, bool fitsWidth)
+void TWindowArrangement::Follow(QWidget* window, TUiState::TWindow w, bool binds, bool fitsWidth)
 {
-    connect(&UiState, changed, window, [this, window, binds, fitsWidth](bool shown) {
+    connect(&UiState, &TUiState::ShownChanged, window,
+            [this, window, w, binds, fitsWidth](TUiState::TWindow changed, bool shown) {
+        if (changed != w) return;
         if (shown) ShowWindow(window);
         else window->hide();
         if (binds) BindWindows();

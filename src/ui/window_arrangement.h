@@ -3,6 +3,8 @@
 #include <QRect>
 #include <vector>
 
+#include "ui/ui_state.h"
+
 class QMainWindow;
 class QWidget;
 class TUiState;
@@ -46,7 +48,7 @@ public:
     static QRect LeastCovering(const QRect& screen, QSize wanted, QSize minimum, const std::vector<QRect>& others);
     // A window follows its tick in the menu: shown when ticked, hidden when not.
     // fitsWidth: the main window's width follows the window too.
-    void Follow(QWidget* window, void (TUiState::*changed)(bool), bool binds, bool fitsWidth);
+    void Follow(QWidget* window, TUiState::TWindow w, bool binds, bool fitsWidth);
 
 private:
     TUiState& UiState;

@@ -150,6 +150,7 @@ TEST(AssemblerTest, EveryErrorHasItsReasonLineAndColumn)
         {" NOP\n IF 1\n NOP", EAsmError::MissingEndif, 2, 2},
         {" ENDIF", EAsmError::MisplacedConditional, 1, 2},
         {" EQU 5", EAsmError::NameMissing, 1, 2},
+        {"BIG EQU 0FFFFFFFFh\n DB BIG", EAsmError::OutOfRange, 2, 5},
         {"; Привет\n DB \"ж\", Ж", EAsmError::BadExpression, 2, 10},
     };
     for (const auto& c : cases) {
@@ -221,6 +222,7 @@ TEST(AssemblerTest, OneLineAtAnAddressWithTheSymbolsKnown)
     EXPECT_EQ(bad.Error->Column, 7);
     EXPECT_TRUE(bad.Bytes.empty());
     EXPECT_EQ(AssembleLine("ORG 0", 0x2010, s).Error->Code, EAsmError::NotInLine);
+    EXPECT_EQ(AssembleLine(" IF 1", 0x2010, s).Error->Code, EAsmError::NotInLine);
     EXPECT_EQ(AssembleLine("LXI H,0", 0xFFFF, s).Error->Code, EAsmError::PastEnd);
 }
 

@@ -80,3 +80,18 @@ TEST(DisasmTest, ListingStepsByInstructionAndWrapsAtTheTop)
 }
 
 }  // namespace
+
+// Scrolling back: a start from which whole instructions run into the address.
+TEST(DisasmTest, StartBeforeWalksWholeInstructionsIntoTheAddress)
+{
+    std::array<uint8_t, 0x10000> mem{};
+    const uint8_t code[] = {0x3E, 0x05, 0x21, 0x34, 0x12, 0x00, 0xCA, 0x00, 0x20};   // MVI A; LXI H; NOP; JZ
+    std::copy(std::begin(code), std::end(code), mem.begin() + 0x2000);
+    mem[0x0000] = 0x3E;             // MVI A at 0000h: 0001h has no start before it
+    const auto read = [&](uint16_t a) { return mem[a]; };
+    const struct { uint16_t Address; int Lines; uint16_t Start; } cases[] = {
+        {0x2006, 1, 0x2005}, {0x2006, 2, 0x2002}, {0x2006, 3, 0x2000}, {0x2006, 4, 0x1FFF},   // NOPs before
+        {0x2005, 1, 0x2002}, {0x2002, 1, 0x2000}, {0x0001, 3, 0x0001}, {0x0000, 2, 0x0000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartBefore(c.Address, c.Lines, read), c.Start) << std::hex << c.Address << " " << c.Lines;
+}

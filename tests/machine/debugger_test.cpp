@@ -178,29 +178,29 @@ TEST_F(DebuggerTest, TraceTellsWhatEachCycleIsFor)
         uint8_t Status;
         const char* Purpose;
     } expected[] = {
-        {0x1000, 0x3E, 0xA2, "M1: fetch of MVI A"},
-        {0x1001, 0x05, 0x82, "M2: read of the immediate byte"},
-        {0x1002, 0x3C, 0xA2, "M1: fetch of INR A"},
-        {0x1003, 0x32, 0xA2, "M1: fetch of STA"},
-        {0x1004, 0x01, 0x82, "M2: read of the low address byte"},
-        {0x1005, 0x20, 0x82, "M3: read of the high address byte"},
+        {0x1000, 0x3E, 0xA2, "M1: opcode fetch 3Eh (MVI A,05h)"},
+        {0x1001, 0x05, 0x82, "M2: read of the immediate byte 05h"},
+        {0x1002, 0x3C, 0xA2, "M1: opcode fetch 3Ch (INR A)"},
+        {0x1003, 0x32, 0xA2, "M1: opcode fetch 32h (STA 2001h)"},
+        {0x1004, 0x01, 0x82, "M2: read of the low address byte 01h"},
+        {0x1005, 0x20, 0x82, "M3: read of the high address byte 20h"},
         {0x2001, 0x06, 0x00, "M4: memory write at the address"},
-        {0x1006, 0x31, 0xA2, "M1: fetch of LXI SP"},
-        {0x1007, 0x00, 0x82, "M2: read of the low data byte"},
-        {0x1008, 0x30, 0x82, "M3: read of the high data byte"},
-        {0x1009, 0xCD, 0xA2, "M1: fetch of CALL"},
-        {0x100A, 0x10, 0x82, "M2: read of the low address byte"},
-        {0x100B, 0x10, 0x82, "M3: read of the high address byte"},
+        {0x1006, 0x31, 0xA2, "M1: opcode fetch 31h (LXI SP,3000h)"},
+        {0x1007, 0x00, 0x82, "M2: read of the low data byte 00h"},
+        {0x1008, 0x30, 0x82, "M3: read of the high data byte 30h"},
+        {0x1009, 0xCD, 0xA2, "M1: opcode fetch CDh (CALL 1010h)"},
+        {0x100A, 0x10, 0x82, "M2: read of the low address byte 10h"},
+        {0x100B, 0x10, 0x82, "M3: read of the high address byte 10h"},
         {0x2FFF, 0x10, 0x04, "M4: stack write of the high PC byte"},
         {0x2FFE, 0x0C, 0x04, "M5: stack write of the low PC byte"},
-        {0x1010, 0xD3, 0xA2, "M1: fetch of OUT"},
-        {0x1011, 0x00, 0x82, "M2: read of the port number"},
-        {0x0000, 0x06, 0x10, "M3: output to the port"},
-        {0x1012, 0x3A, 0xA2, "M1: fetch of LDA"},
-        {0x1013, 0x01, 0x82, "M2: read of the low address byte"},
-        {0x1014, 0x20, 0x82, "M3: read of the high address byte"},
+        {0x1010, 0xD3, 0xA2, "M1: opcode fetch D3h (OUT 00h)"},
+        {0x1011, 0x00, 0x82, "M2: read of the port number 00h"},
+        {0x0000, 0x06, 0x10, "M3: output to port 00h"},
+        {0x1012, 0x3A, 0xA2, "M1: opcode fetch 3Ah (LDA 2001h)"},
+        {0x1013, 0x01, 0x82, "M2: read of the low address byte 01h"},
+        {0x1014, 0x20, 0x82, "M3: read of the high address byte 20h"},
         {0x2001, 0x06, 0x82, "M4: memory read at the address"},
-        {0x1015, 0xC9, 0xA2, "M1: fetch of RET"},
+        {0x1015, 0xC9, 0xA2, "M1: opcode fetch C9h (RET)"},
         {0x2FFE, 0x0C, 0x86, "M2: stack read of the low return address byte"},
         {0x2FFF, 0x10, 0x86, "M3: stack read of the high return address byte"},
     };
@@ -216,7 +216,7 @@ TEST_F(DebuggerTest, TraceTellsWhatEachCycleIsFor)
     EXPECT_EQ(FormatTraceRecord(d.TraceAt(13)),
               "        14  2FFF  10  W MEM  04 STACK          M4: stack write of the high PC byte");
     EXPECT_EQ(FormatTraceRecord(d.TraceAt(0)),
-              "         1  1000  3E  R MEM  A2 MEMR M1 WO     M1: fetch of MVI A");
+              "         1  1000  3E  R MEM  A2 MEMR M1 WO     M1: opcode fetch 3Eh (MVI A,05h)");
 }
 
 TEST_F(DebuggerTest, TraceKeepsTheLast256CyclesNewestLast)
@@ -297,6 +297,71 @@ TEST_F(DebuggerTest, WatchingChangesNothingTheMachineDoes)
     EXPECT_EQ(m.CPU.HALT, 1);
     EXPECT_TRUE(m.Memory.Ram == plain.Memory.Ram);
     EXPECT_FALSE(d.StopPending);
+}
+
+// Stopped inside an instruction: where it began, how far it got, and what a
+// PC edit may do there; finishing it runs the cycles to the next fetch.
+TEST_F(DebuggerTest, InsideAnInstructionAndHalted)
+{
+    Run(3);                                     // MVI, INR
+    EXPECT_FALSE(CurrentInstruction(m.CPU).Inside);
+    Run(2);                                     // STA's fetch and its low address byte
+    TInstructionState s = CurrentInstruction(m.CPU);
+    EXPECT_TRUE(s.Inside);
+    EXPECT_FALSE(s.Halted);
+    EXPECT_EQ(s.Start, 0x1003);
+    EXPECT_EQ(s.Opcode, 0x32);
+    EXPECT_EQ(s.Done, 2);
+    EXPECT_EQ(s.Total, 4);
+    EXPECT_EQ(m.CPU.PC, 0x1005);
+    EXPECT_FALSE(EditProgramCounter(m.CPU, 0x2000));
+    EXPECT_EQ(m.CPU.PC, 0x1005);
+
+    d.FinishInstruction();
+    EXPECT_EQ(Run(), 2u);                       // the high byte and the write
+    EXPECT_EQ(StopReasonText(d.LastStop), "end of the instruction");
+    EXPECT_EQ(m.Memory.Ram[0x2001], 0x06);
+    EXPECT_FALSE(CurrentInstruction(m.CPU).Inside);
+    EXPECT_FALSE(d.StepPending());
+
+    // On to the HLT at 100Eh: halted, a PC edit ends the halt and runs from there.
+    d.SetBreakpoint(0x100E, true);
+    Run(100000);
+    d.SetBreakpoint(0x100E, false);
+    Run(5);
+    s = CurrentInstruction(m.CPU);
+    ASSERT_TRUE(s.Halted);
+    EXPECT_FALSE(s.Inside);
+    EXPECT_EQ(s.Start, 0x100E);
+    m.Memory.Ram[0x1100] = 0x3C;                // INR A
+    EXPECT_TRUE(EditProgramCounter(m.CPU, 0x1100));
+    const uint8_t a = m.CPU.A;
+    Run(1);
+    EXPECT_EQ(m.CPU.HALT, 0);
+    EXPECT_EQ(m.CPU.A, uint8_t(a + 1));
+    EXPECT_EQ(m.CPU.FetchAddress, 0x1100);
+}
+
+// A step that never ends (a halt with interrupts off) does not outlive a reset or a restart.
+TEST_F(DebuggerTest, ResetAndRestartCancelAPendingStep)
+{
+    for (bool restart : {false, true}) {
+        d.RunTo(0x1FFF);
+        Run(100);
+        EXPECT_TRUE(d.StepPending());
+        if (restart) m.RestartUnits();
+        else m.ProcessorReset();
+        EXPECT_FALSE(d.StepPending()) << restart;
+        EXPECT_EQ(d.Armed, 0) << restart;
+    }
+}
+
+TEST_F(DebuggerTest, BreakpointAddressesInOrder)
+{
+    for (uint16_t a : {0xFFFF, 0x1003, 0x0000, 0x2000}) d.SetBreakpoint(a, true);
+    EXPECT_EQ(d.BreakpointAddresses(), (std::vector<uint16_t>{0x0000, 0x1003, 0x2000, 0xFFFF}));
+    d.ClearBreakpoints();
+    EXPECT_TRUE(d.BreakpointAddresses().empty());
 }
 
 TEST(StopReasonTest, Texts)

@@ -11,25 +11,16 @@
 #include "machine/machine.h"
 #include "run/debug_options.h"
 #include "run/session.h"
+#include "take_options.h"
 #include "whole_files.h"
 
 namespace {
 
+using take_options::Take;
 using whole_files::ReadAll;
 using whole_files::WriteAll;
 
 const std::string kExample = std::string(ZORVAN_SOURCE_DIR) + "/examples/hello.hex";
-
-// Parses the arguments as the runner does; the ones not taken are returned.
-std::vector<std::string> Take(TDebugOptions& o, std::vector<std::string> args)
-{
-    std::vector<char*> argv{const_cast<char*>("zorvan-run")};
-    for (auto& a : args) argv.push_back(a.data());
-    std::vector<std::string> rest;
-    for (int i = 1; i < int(argv.size()); ++i)
-        if (!o.Take(int(argv.size()), argv.data(), i)) rest.push_back(argv[i]);
-    return rest;
-}
 
 TEST(DebugOptionsTest, ArgumentsTakenAndLeft)
 {

@@ -276,9 +276,9 @@ TEST_F(UiTest, RestartPutsEverythingBack)
     QTest::keyClick(Main, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
     StopIdle();
 
-    for (QAction* a : {Main->ShowTerminalAction, Main->ShowPanelAction, Main->ShowKeyboardAction, Main->BindTerminalAction, Main->BindPanelAction, Main->BindKeyboardAction, Main->BindStateAction, Main->MaximumAction})
+    for (QAction* a : {Main->ShowAction(TUiState::TWindow::Terminal), Main->ShowAction(TUiState::TWindow::Panel), Main->ShowAction(TUiState::TWindow::Keyboard), Main->BindTerminalAction, Main->BindPanelAction, Main->BindKeyboardAction, Main->BindStateAction, Main->MaximumAction})
         EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
-    for (QAction* a : {Main->ShowStateAction, Main->ShowDumpAction, Main->SlowAction}) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+    for (QAction* a : {Main->ShowAction(TUiState::TWindow::State), Main->ShowAction(TUiState::TWindow::Dump), Main->SlowAction}) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
     EXPECT_FALSE(static_cast<QWidget*>(App->CPUStateForm)->isVisible());
     EXPECT_FALSE(static_cast<QWidget*>(App->DumpForm)->isVisible());
     EXPECT_TRUE(static_cast<QWidget*>(App->PKUForm)->isVisible());

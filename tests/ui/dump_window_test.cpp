@@ -23,7 +23,7 @@ protected:
         D = App->DumpForm;
         ASSERT_FALSE(D->isVisible());
         for (int a = 0; a < 65536; ++a) M->Memory.Ram[a] = uint8_t(a * 7 + (a >> 8));
-        App->MainForm->ShowDumpClick();                  // "Дамп памяти"
+        App->MainForm->ShowClick(TUiState::TWindow::Dump);                  // "Дамп памяти"
         ASSERT_TRUE(D->isVisible());
         Run(0);                                      // the loop's refresh
     }
@@ -224,11 +224,11 @@ TEST_F(DumpWindowTest, WindowLayoutAndClosing)
 
     D->close();
     EXPECT_FALSE(D->isVisible());
-    EXPECT_FALSE(App->MainForm->ShowDumpAction->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowAction(TUiState::TWindow::Dump)->isChecked());
     // Showing it again keeps the mode and the scroll position.
     QTest::mouseClick(D->DecButton, Qt::LeftButton);
     D->DumpBar->setValue(100);
-    App->MainForm->ShowDumpClick();
+    App->MainForm->ShowClick(TUiState::TWindow::Dump);
     EXPECT_FALSE(D->HexMode);
     EXPECT_EQ(D->DumpBar->value(), 100);
 }

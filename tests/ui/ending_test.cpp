@@ -59,8 +59,8 @@ TEST(Ending, ExitAltF4AndTheCloseBoxEndTheEventLoopWithZero)
                 QCoreApplication::exit(98);
                 return;
             }
-            m->ShowStateAction->trigger();
-            m->ShowDumpAction->trigger();
+            m->ShowAction(TUiState::TWindow::State)->trigger();
+            m->ShowAction(TUiState::TWindow::Dump)->trigger();
             m->activateWindow();
             (void)QTest::qWaitForWindowActive(m);
             QTest::qWait(100);   // the machine runs meanwhile

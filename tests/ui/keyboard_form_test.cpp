@@ -307,10 +307,10 @@ TEST_F(KeyboardFormTest, PopupMenuResetsAndHides)
     EXPECT_FALSE(M->Keyboard.RusMode);
     EXPECT_TRUE(M->Keyboard.BufferEmpty());
 
-    ASSERT_TRUE(Main->ShowKeyboardAction->isChecked());
+    ASSERT_TRUE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());
     K->HideKeyboardAction->trigger();
     EXPECT_FALSE(K->isVisible());
-    EXPECT_FALSE(Main->ShowKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());
     // Hidden, the keyboard model goes on working.
     M->Keyboard.PutKey('Z');
     EXPECT_EQ(Drain(), Codes{'Z'});
@@ -369,7 +369,7 @@ TEST_F(KeyboardFormTest, ClosingHidesAndUnticksTheShowItem)
 {
     K->close();
     EXPECT_FALSE(K->isVisible());
-    EXPECT_FALSE(Main->ShowKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());
     EXPECT_NE(App->KeyboardForm, nullptr);
 }
 

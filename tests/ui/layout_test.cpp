@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -261,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TWindowCase{"Debugger", [](TApp& f) -> QWidget* { return f.DebuggerForm; }, 20,
                                   [](TApp& f) {
                                       TDebuggerForm* w = f.DebuggerForm;
+                                      w->PointTabs->setCurrentIndex(1);   // the watchpoints' range fields
                                       std::vector<TWidest> v;
                                       for (int r = 0; r < TDebuggerForm::RegCount; ++r)
                                           v.push_back({w->RegEdits[size_t(r)], r >= TDebuggerForm::RSP

@@ -21,12 +21,13 @@
 namespace {
 
 struct TItem {
-    QAction* TMainForm::*Item;
+    QAction* TMainForm::*Item;   // nullptr: a machine window's item in "Показать"
     const char* Caption;
     QKeySequence Keys;
     bool Checkable;
     bool Checked;
     bool Icon;
+    TUiState::TWindow Window = TUiState::TWindow::Terminal;
 };
 
 TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
@@ -51,13 +52,13 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         {&F::ContinueAction, "Продолжить работу", K(Qt::Key_F12), false, false, true},
         {&F::SlowAction, "Медленная", K(Qt::Key_F7), true, false, true},
         {&F::MaximumAction, "Максимальная", K(Qt::Key_F8), true, true, true},
-        {&F::ShowTerminalAction, "Видеотерминал (ВТА)", K(Qt::Key_F1), true, true, false},
-        {&F::ShowPanelAction, "Пульт контроля и управления (ПКУ)", K(Qt::Key_F2), true, true, false},
-        {&F::ShowKeyboardAction, "Клавиатуру", K(Qt::Key_F3), true, true, false},
-        {&F::ShowStateAction, "Состояние микропроцессора", K(Qt::Key_F4), true, false, false},
-        {&F::ShowDumpAction, "Дамп памяти", K(Qt::Key_F5), true, false, false},
-        {&F::ShowDebuggerAction, "Отладчик", K(Qt::Key_F9), true, false, false},
-        {&F::ShowSourceAction, "Программа", K(Qt::CTRL | Qt::Key_F2), true, false, false},
+        {nullptr, "Видеотерминал (ВТА)", K(Qt::Key_F1), true, true, false, TUiState::TWindow::Terminal},
+        {nullptr, "Пульт контроля и управления (ПКУ)", K(Qt::Key_F2), true, true, false, TUiState::TWindow::Panel},
+        {nullptr, "Клавиатуру", K(Qt::Key_F3), true, true, false, TUiState::TWindow::Keyboard},
+        {nullptr, "Состояние микропроцессора", K(Qt::Key_F4), true, false, false, TUiState::TWindow::State},
+        {nullptr, "Дамп памяти", K(Qt::Key_F5), true, false, false, TUiState::TWindow::Dump},
+        {nullptr, "Отладчик", K(Qt::Key_F9), true, false, false, TUiState::TWindow::Debugger},
+        {nullptr, "Программа", K(Qt::CTRL | Qt::Key_F2), true, false, false, TUiState::TWindow::Source},
         {&F::StatusLinesAction, "Режим работы", K(Qt::Key_F6), true, false, false},
         {&F::ArrangeAction, "Разместить окна компактно", K(Qt::ALT | Qt::Key_Return), false, false, true},
         {&F::BindTerminalAction, "Привязка окна ВТА", K(Qt::CTRL | Qt::ALT | Qt::Key_F1), true, true, false},
@@ -71,7 +72,7 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
     std::set<QByteArray> pictures;
     int withIcon = 0;
     for (const TItem& t : items) {
-        QAction* a = Main->*t.Item;
+        QAction* a = t.Item ? Main->*t.Item : Main->ShowAction(t.Window);
         SCOPED_TRACE(t.Caption);
         EXPECT_EQ(a->text().section(u'\t', 0, 0), QString::fromUtf8(t.Caption));
         EXPECT_EQ(a->shortcut(), t.Keys);
@@ -221,19 +222,19 @@ TEST_F(UiTest, ShortcutsWorkFromTheOtherWindowsBeforeTheirKeys)
     QWidget* panel = static_cast<QWidget*>(App->PKUForm);
     Activate(panel);
     QTest::keyClick(panel, Qt::Key_F3);
-    EXPECT_FALSE(Main->ShowKeyboardAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());
     EXPECT_FALSE(static_cast<QWidget*>(App->KeyboardForm)->isVisible());
     EXPECT_TRUE(M->Keyboard.BufferEmpty());
     // F1 from the terminal window hides it.
     QTest::keyClick(App->TerminalForm, Qt::Key_F1);
-    EXPECT_FALSE(Main->ShowTerminalAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Terminal)->isChecked());
     EXPECT_FALSE(App->TerminalForm->isVisible());
     // Ctrl+Alt+F1 from the panel reverses the terminal's binding.
     QTest::keyClick(panel, Qt::Key_F1, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(Main->BindTerminalAction->isChecked());
     // F4 from the main window shows the processor state window.
     QTest::keyClick(Main, Qt::Key_F4);
-    EXPECT_TRUE(Main->ShowStateAction->isChecked());
+    EXPECT_TRUE(Main->ShowAction(TUiState::TWindow::State)->isChecked());
     EXPECT_TRUE(static_cast<QWidget*>(App->CPUStateForm)->isVisible());
 }
 
@@ -277,10 +278,10 @@ TEST_F(UiTest, RestartAndBindingsHaveASecondShortcut)
     QTest::keyClick(term, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(Main->BindStateAction->isChecked());
     EXPECT_TRUE(M->Keyboard.BufferEmpty());
-    Main->ShowKeyboardAction->trigger();                           // the keyboard window hidden
-    ASSERT_FALSE(Main->ShowKeyboardAction->isChecked());
+    Main->ShowAction(TUiState::TWindow::Keyboard)->trigger();                           // the keyboard window hidden
+    ASSERT_FALSE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());
     QTest::keyClick(term, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(Main->ShowKeyboardAction->isChecked());            // "Перезапуск" shows it again
+    EXPECT_TRUE(Main->ShowAction(TUiState::TWindow::Keyboard)->isChecked());            // "Перезапуск" shows it again
     EXPECT_TRUE(Main->BindTerminalAction->isChecked());
 }
 
@@ -587,11 +588,11 @@ TEST_F(UiTest, ClosingAWindowRemovesItsTick)
 {
     App->TerminalForm->close();
     EXPECT_FALSE(App->TerminalForm->isVisible());
-    EXPECT_FALSE(Main->ShowTerminalAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Terminal)->isChecked());
     EXPECT_EQ(Main->frameGeometry().width(), 430);
     QTest::keyClick(Main, Qt::Key_F1);   // shown again from its own tick
     EXPECT_TRUE(App->TerminalForm->isVisible());
-    EXPECT_TRUE(Main->ShowTerminalAction->isChecked());
+    EXPECT_TRUE(Main->ShowAction(TUiState::TWindow::Terminal)->isChecked());
 }
 
 // ---- Status line ----

@@ -472,24 +472,24 @@ TEST_F(PanelTest, HiddenPanelStillWorksTheBusButPaintsNothing)
     P->HidePanelAction->trigger();                                // "Скрыть ПКУ"
     EXPECT_FALSE(P->isVisible());
     EXPECT_FALSE(M->Panel.Visible);
-    EXPECT_FALSE(App->MainForm->ShowPanelAction->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowAction(TUiState::TWindow::Panel)->isChecked());
     const auto lamps = M->Panel.Lamp;
     M->Memory.Ram[0x3000] = 0;
     Run(100);
     EXPECT_EQ(M->Memory.Peek(0x3000), 0x5A);         // the machine goes on
     EXPECT_EQ(M->Panel.Lamp, lamps);
-    App->MainForm->ShowPanelClick();
+    App->MainForm->ShowClick(TUiState::TWindow::Panel);
     EXPECT_TRUE(P->isVisible());
     EXPECT_TRUE(M->Panel.Visible);
-    EXPECT_TRUE(App->MainForm->ShowPanelAction->isChecked());
+    EXPECT_TRUE(App->MainForm->ShowAction(TUiState::TWindow::Panel)->isChecked());
 }
 
 TEST_F(PanelTest, ClosingRemovesTheMenuTick)
 {
-    ASSERT_TRUE(App->MainForm->ShowPanelAction->isChecked());
+    ASSERT_TRUE(App->MainForm->ShowAction(TUiState::TWindow::Panel)->isChecked());
     P->close();
     EXPECT_FALSE(P->isVisible());
-    EXPECT_FALSE(App->MainForm->ShowPanelAction->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowAction(TUiState::TWindow::Panel)->isChecked());
     EXPECT_FALSE(M->Panel.Visible);
 }
 

@@ -27,7 +27,7 @@ protected:
     {
         UiTest::SetUp();
         ASSERT_TRUE(Dir.isValid());
-        Files = App->ProgramFiles;
+        Files = App->ProgramFiles.get();
         Files->AskHexOffset = [] { return std::optional<uint16_t>(0); };
     }
 

@@ -261,8 +261,8 @@ TEST(RateWindow, MeasuresTheLastHundredMillisecondsAndStartsAgainAfterAGap)
 // for no repaint; one change costs one field.
 TEST_F(RunLoopTest, ARefreshTouchesOnlyWhatChanged)
 {
-    App->UiState->SetStateShown(true);
-    App->UiState->SetDumpShown(true);
+    App->UiState->SetShown(TUiState::TWindow::State, true);
+    App->UiState->SetShown(TUiState::TWindow::Dump, true);
     ASSERT_TRUE(App->CPUStateForm->isVisible());
     ASSERT_TRUE(App->DumpForm->isVisible());
     App->DumpForm->DumpBar->setValue(0x400);              // 2000h on: plain memory

@@ -50,7 +50,7 @@ protected:
 
     void ShowWindow()
     {
-        Main->ShowSourceAction->trigger();
+        Main->ShowAction(TUiState::TWindow::Source)->trigger();
         ASSERT_TRUE(S->isVisible());
         Activate(S);
     }
@@ -391,7 +391,7 @@ TEST_F(SourceTest, UnsavedChangesAreAskedAboutBeforeTheyGo)
     S->close();
     EXPECT_EQ(Asked, 0);
     EXPECT_FALSE(S->isVisible());
-    EXPECT_FALSE(Main->ShowSourceAction->isChecked());
+    EXPECT_FALSE(Main->ShowAction(TUiState::TWindow::Source)->isChecked());
     ShowWindow();
 
     TypeLines(QStringLiteral("  HLT\n"));
@@ -399,7 +399,7 @@ TEST_F(SourceTest, UnsavedChangesAreAskedAboutBeforeTheyGo)
     S->close();
     EXPECT_EQ(Asked, 1);
     EXPECT_TRUE(S->isVisible());
-    EXPECT_TRUE(Main->ShowSourceAction->isChecked());
+    EXPECT_TRUE(Main->ShowAction(TUiState::TWindow::Source)->isChecked());
     S->NewButton->click();
     S->AskOpen = [file] { return file; };
     S->OpenButton->click();
@@ -468,7 +468,7 @@ TEST_F(SourceTest, HiddenItChangesNothingAndCtrlF2ShowsIt)
     EXPECT_EQ(M->Debug.Armed, 0);
     QTest::keyClick(Main, Qt::Key_F2, Qt::ControlModifier);
     EXPECT_TRUE(S->isVisible());
-    EXPECT_TRUE(Main->ShowSourceAction->isChecked());
+    EXPECT_TRUE(Main->ShowAction(TUiState::TWindow::Source)->isChecked());
     EXPECT_EQ(M->Debug.Armed, 0);
     QTest::keyClick(Main, Qt::Key_F2, Qt::ControlModifier);
     EXPECT_FALSE(S->isVisible());

@@ -14,7 +14,7 @@ protected:
         UiTest::SetUp();
         W = App->CPUStateForm;
         ASSERT_FALSE(W->isVisible());                // hidden at start
-        App->MainForm->ShowStateClick();                  // "Состояние микропроцессора"
+        App->MainForm->ShowClick(TUiState::TWindow::State);                  // "Состояние микропроцессора"
         ASSERT_TRUE(W->isVisible());
     }
     std::string Flags() const
@@ -150,13 +150,13 @@ TEST_F(StateWindowTest, HiddenWindowIsNotFilledAndFieldsAreWrittenOnlyOnChange)
 {
     W->ShowState();
     const std::string before = T(W->EditA);
-    App->MainForm->ShowStateClick();                      // hide
+    App->MainForm->ShowClick(TUiState::TWindow::State);                      // hide
     ASSERT_FALSE(W->isVisible());
     M->CPU.A = 0x12;
     M->CPU.PC = 0xFFFF;
     W->ShowState();
     EXPECT_EQ(T(W->EditA), before);
-    App->MainForm->ShowStateClick();
+    App->MainForm->ShowClick(TUiState::TWindow::State);
     W->ShowState();
     EXPECT_EQ(T(W->EditA), "12h 18");
     EXPECT_EQ(T(W->EditPC), "FFFFh 65535");
@@ -211,7 +211,7 @@ TEST_F(StateWindowTest, ReadOnlyLayoutCaptionsAndColours)
 
     W->close();
     EXPECT_FALSE(W->isVisible());
-    EXPECT_FALSE(App->MainForm->ShowStateAction->isChecked());
+    EXPECT_FALSE(App->MainForm->ShowAction(TUiState::TWindow::State)->isChecked());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ui/ui_state.h"
 
 namespace {
@@ -21,11 +23,6 @@ const TFlag Flags[] = {
     {"BindPanel", &U::BindPanel, &U::SetBindPanel, &U::BindPanelChanged},
     {"BindKeyboard", &U::BindKeyboard, &U::SetBindKeyboard, &U::BindKeyboardChanged},
     {"BindState", &U::BindState, &U::SetBindState, &U::BindStateChanged},
-    {"TerminalShown", &U::TerminalShown, &U::SetTerminalShown, &U::TerminalShownChanged},
-    {"PanelShown", &U::PanelShown, &U::SetPanelShown, &U::PanelShownChanged},
-    {"KeyboardShown", &U::KeyboardShown, &U::SetKeyboardShown, &U::KeyboardShownChanged},
-    {"StateShown", &U::StateShown, &U::SetStateShown, &U::StateShownChanged},
-    {"DumpShown", &U::DumpShown, &U::SetDumpShown, &U::DumpShownChanged},
 };
 
 TEST(UiStateTest, EachFlagSignalsOnlyWhenItChanges)
@@ -44,6 +41,32 @@ TEST(UiStateTest, EachFlagSignalsOnlyWhenItChanges)
         U fresh;
         for (const TFlag& g : Flags)
             if (&g != &f) EXPECT_EQ((state.*g.Get)(), (fresh.*g.Get)()) << f.Name << " moved " << g.Name;
+    }
+}
+
+// Each window's shown flag: a signal with the window, only on a change; the
+// other windows and their ticks stay as they were.
+TEST(UiStateTest, EachWindowSignalsOnlyWhenItsFlagChanges)
+{
+    for (const U::TWindowItem& item : U::WindowItems()) {
+        const U::TWindow w = item.Window;
+        U state;
+        std::array<QAction, U::WindowCount> ticks;
+        for (const U::TWindowItem& i : U::WindowItems()) state.BindShownTick(&ticks[size_t(i.Window)], i.Window);
+        QSignalSpy spy(&state, &U::ShownChanged);
+        state.SetShown(w, false);
+        EXPECT_EQ(spy.count(), 0) << item.Caption;
+        state.SetShown(w, true);
+        ASSERT_EQ(spy.count(), 1) << item.Caption;
+        EXPECT_EQ(spy.at(0).at(0).value<U::TWindow>(), w) << item.Caption;
+        EXPECT_TRUE(spy.at(0).at(1).toBool()) << item.Caption;
+        for (const U::TWindowItem& other : U::WindowItems()) {
+            const bool same = other.Window == w;
+            EXPECT_EQ(state.Shown(other.Window), same) << item.Caption << " / " << other.Caption;
+            EXPECT_EQ(ticks[size_t(other.Window)].isChecked(), same) << item.Caption << " / " << other.Caption;
+        }
+        ticks[size_t(w)].setChecked(false);   // the item's handler sets the flag, not the tick
+        EXPECT_TRUE(state.Shown(w)) << item.Caption;
     }
 }
 
