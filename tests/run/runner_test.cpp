@@ -126,6 +126,12 @@ protected:
         WriteAll(Path("empty.com"), "");
         WriteAll(Path("hlt.com"), "\xF3\x76");                          // DI; HLT
         WriteAll(Path("eihlt.com"), "\xFB\x76");                        // EI; HLT
+        // The timer counts 0100h with its interrupt on, then EI; HLT: RST 1 wakes it.
+        WriteAll(Path("eitimer.com"), std::string("\x3E\x18\xD3\x03"          // main memory, level 8
+                                                  "\x3E\x30\xD3\x63\x3E\x01\xD3\x64"  // fast clock, interrupt on
+                                                  "\x3E\x00\xD3\x60\x3E\x01\xD3\x60"  // count 0100h
+                                                  "\xFB\x76", 22));
+        WriteAll(Path("rst1.bin"), std::string("\xC3\x00\x00", 3));                // at 0008h: JMP 0000h
         WriteAll(Path("f41.com"), std::string("\x0E\x29\xCD\x05\x00", 5));       // MVI C,41; CALL 5
         WriteAll(Path("list.com"), std::string("\xCD\x0F\xFE", 3));               // CALL the BIOS's LIST
         WriteAll(Path("getkey.com"), std::string("\x0E\x01\xCD\x05\x00\xC9", 6)); // function 1, RET
@@ -444,6 +450,14 @@ TEST_F(RunnerTest, CpmProgramEndsOnce)
         EXPECT_EQ(r.Out, "X");
         EXPECT_EQ(r.Err, "");
     }
+}
+
+// A HLT with interrupts enabled waits while the timer can still interrupt it.
+TEST_F(RunnerTest, CpmHaltWakesOnTheTimer)
+{
+    const TRun r = Runner({"--cpm", Path("eitimer.com"), "--load", Path("rst1.bin") + "@0008", "--cycles", "1000000"});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
 }
 
 // Console input: --keys first, then standard input, its line ends as CR; the
