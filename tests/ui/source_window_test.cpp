@@ -478,6 +478,30 @@ TEST_F(SourceTest, HiddenItChangesNothingAndCtrlF2ShowsIt)
     EXPECT_FALSE(S->Loaded().has_value());
 }
 
+// The help page's fourth way: its source, typed into the window, assembles
+// to the page's ten bytes.
+TEST_F(SourceTest, TheFirstProgramPagesSourceAssemblesToItsBytes)
+{
+    QFile page(QStringLiteral(ZORVAN_SOURCE_DIR "/help/FirstProgram.txt"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
+    QString source;
+    bool inWay = false;
+    for (const QString& l : lines) {
+        if (l.startsWith(QStringLiteral("4. "))) inWay = true;
+        else if (inWay && !l.isEmpty() && l == l.toUpper() && !l.startsWith(u'\t')) break;   // the next heading
+        if (inWay && l.startsWith(u'\t')) source += l.mid(1) + u'\n';
+    }
+    ASSERT_FALSE(source.isEmpty());
+    ShowWindow();
+    S->Editor->setPlainText(source);
+    AssembleByKey();
+    EXPECT_EQ(S->ErrorList->count(), 0);
+    const uint8_t bytes[] = {0x3E, 0x05, 0xC6, 0x03, 0x32, 0x00, 0x21, 0xC3, 0x40, 0x00};
+    for (size_t i = 0; i < sizeof bytes; ++i) EXPECT_EQ(M->Memory.Ram[0x2000 + i], bytes[i]) << i;
+    EXPECT_TRUE(S->Status->text().contains(QStringLiteral("10 байт, адреса 2000h-2009h")));
+}
+
 // The text of a file and back: line ends and the byte order mark as the file
 // had them; what is no UTF-8 text is refused with its reason.
 TEST(SourceText, DecodesAndEncodesAsTheFileWas)
