@@ -37,20 +37,6 @@ std::string RealTarget(const std::string& path)
     return p;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Our temporaries are ".zorvan-PID-XXXXXX": the writer's process id, so
 // that one whose writer is gone can be told from one still being written.
 constexpr std::string_view TemporaryPrefix = ".zorvan-";
@@ -115,6 +101,20 @@ void RemoveStaleTemporaries(const std::string& folder)
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
 
 TFileRead ReadRegularFile(const std::string& path, size_t limit)
 {

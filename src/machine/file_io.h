@@ -67,3 +67,6 @@ TFileStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> by
 
 // The system's own text of a status, in English, e.g. "No such file or directory".
 std::string FileStatusText(const TFileStatus& status);
+
+// Writes all of data to fd, going on after an interrupted write; false on an error (errno says why).
+bool WriteAll(int fd, const uint8_t* data, size_t size);

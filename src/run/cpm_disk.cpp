@@ -1,5 +1,7 @@
 #include "run/cpm_disk.h"
 
+#include "machine/file_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,20 +20,6 @@ namespace {
 constexpr const char* kTempPrefix = ".zorvan-cpm-";
 
 std::string SystemText() { return std::strerror(errno); }
-
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -89,6 +89,16 @@ std::vector<uint8_t> ReadCpmProgram(const std::string& path)
 
 void Note(const std::string& text) { std::fprintf(stderr, "zorvan-run: %s\n", text.c_str()); }
 
+// --disasm: nothing runs; the listing, then the state as loaded.
+int ListOnly(const TOptions& o, CMachine& m, COutputCheck& out)
+{
+    std::fputs(o.Debug.Listing(m).c_str(), stdout);
+    out.Check();
+    if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
+    o.Debug.Finish(m, stdout);
+    return 0;
+}
+
 int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
 {
     CCpmHost host(m);
@@ -103,13 +113,7 @@ int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
     o.Debug.Prepare(m);
     const std::string err = host.Prepare(program, o.CpmArgs);
     if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
-    if (o.Debug.Disasm) {       // nothing runs: the listing, then the state as loaded
-        std::fputs(o.Debug.Listing(m).c_str(), stdout);
-        out.Check();
-        if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
-        o.Debug.Finish(m, stdout);
-        return 0;
-    }
+    if (o.Debug.Disasm) return ListOnly(o, m, out);
     size_t typed = 0;
     for (const TKeyWait& w : o.KeyWaits) {
         host.Input.Add(std::string_view(o.Keys).substr(typed, w.At - typed));
@@ -175,13 +179,7 @@ int Run(const TOptions& o, COutputCheck& out)
     LoadMemory(o, m);
     o.Debug.Prepare(m);
     if (o.Start) m.CPU.PC = *o.Start;
-    if (o.Debug.Disasm) {       // nothing runs: the listing, then the state as loaded
-        std::fputs(o.Debug.Listing(m).c_str(), stdout);
-        out.Check();
-        if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
-        o.Debug.Finish(m, stdout);
-        return 0;
-    }
+    if (o.Debug.Disasm) return ListOnly(o, m, out);
 
     CRunSession session(m);
     size_t typed = 0;
