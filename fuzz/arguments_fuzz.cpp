@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& l : o.Loads) FUZZ_CHECK(!l.first.empty(), "a load without a file name");
     const TDebugOptions& d = o.Debug;
     for (const auto& l : d.HexLoads)
-        FUZZ_CHECK(DetectProgramFormat(l.File, {}) == TProgramFormat::IntelHex, "a HEX load of %s", l.File.c_str());
+        FUZZ_CHECK(DetectProgramFormat(l.File, {}) == (l.Source ? TProgramFormat::Assembly : TProgramFormat::IntelHex),
+                   "a %s load of %s", l.Source ? "source" : "HEX", l.File.c_str());
     for (const auto& l : o.Loads)
         FUZZ_CHECK(DetectProgramFormat(l.first, {}) == TProgramFormat::Binary, "a binary load of a HEX name %s",
                    l.first.c_str());
