@@ -51,14 +51,16 @@ void CMachine::ProcessorReset()
     Panel.UpdateLamps();
 }
 
-void CMachine::RestartUnits()
+void CMachine::RestartUnits() { Restart(); }
+
+void CMachine::RestartUnits(const CRomFile::TRomRead& rom)
 {
     Debug.CancelStep();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();
     Memory.Clear();
-    RomFile.LoadRom();
+    RomFile.PutRom(rom);
     CPU.Reset();
     Timer.Reset();
     CPU.Events.StateChanged();

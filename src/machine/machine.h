@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "machine/debugger.h"
 #include "machine/image_files.h"
+#include "machine/input.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
 #include "devices/keyboard.h"
@@ -58,6 +59,8 @@ public:
     CDebugger Debug;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
+    // An input from outside took effect (stamped with its cycle): the history records it.
+    CEvent<const TInput&> InputTaken;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});
@@ -165,10 +168,24 @@ public:
     // step or in slow speed), then the refresh of the visible windows.
     void RunCycles(bool slowSpeed);
 
+    // The one entry of inputs from outside: stamps the input with the bus
+    // cycles the debugger counted, applies it and tells InputTaken. False,
+    // and nothing recorded, when the machine refuses it (a PC edit inside an
+    // instruction).
+    bool Input(TInput in);
+    // Applies an input: the live half of Input, and the whole of a replay.
+    bool Apply(const TInput& in);
+    // Inputs that read a file first: the bytes read become the input.
+    // "Перезапуск" reads the ROM image again (RomFile.LastLoad() tells how it went).
+    void Restart();
+    TImageLoad LoadDumpFile(const std::string& path);
+
     // "Сброс микропроцессора".
     void ProcessorReset();
     // The machine's part of "Перезапуск": screen, panel, keyboard, memory, ROM, processor, timer.
+    // The first reads the ROM file and goes through Input; the second puts the image read.
     void RestartUnits();
+    void RestartUnits(const CRomFile::TRomRead& rom);
 
 private:
     static constexpr uint64_t MinTimerRun = 16;     // shorter runs to the timer's event go cycle by cycle

@@ -119,7 +119,7 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     Arrangement->Keyboard = KeyboardForm;
     Arrangement->State = CPUStateForm;
     Arrangement->Dump = DumpForm;
-    M.Keyboard.ClearOnReset = UiState->Settings().ClearKeyboardBuffer;
+    M.Input(TInput::Of(TInputKind::ClearOnReset, UiState->Settings().ClearKeyboardBuffer));
     ListenToTheMachine();
     Wire();
 }
@@ -207,8 +207,12 @@ void TApp::Wire()
     // The settings: the dialog commits, the machine and the windows follow.
     QObject::connect(s, &U::ApplyAsked, SetupForm, [this] { SetupForm->ApplySettings(); });
     QObject::connect(s, &U::SettingsChanged, MainForm, [this](const TSettings& now) {
-        M.Terminal.FixedFormat = now.FixedFormat;
-        M.Terminal.FullScroll = !now.PartialScroll;
+        // Only a change is an input: the same settings again leave the history's recorded future.
+        const auto set = [this](TInputKind k, bool now, bool was) {
+            if (now != was) M.Input(TInput::Of(k, now));
+        };
+        set(TInputKind::FixedFormat, now.FixedFormat, M.Terminal.FixedFormat);
+        set(TInputKind::FullScroll, !now.PartialScroll, M.Terminal.FullScroll);
         M.Run.AutoSpeed = now.AutoCycles;
         TerminalForm->ShowStatusLine(UiState->StatusLines());
         PKUForm->ShowMessageLine();
@@ -217,7 +221,9 @@ void TApp::Wire()
     });
     QObject::connect(s, &U::BrightnessChanged, TerminalForm,
                      [this](int position) { TerminalForm->SetTextColor(TSetupForm::BrightColor(position)); });
-    QObject::connect(s, &U::ClearKeyboardBufferChanged, MainForm, [this](bool on) { M.Keyboard.ClearOnReset = on; });
+    QObject::connect(s, &U::ClearKeyboardBufferChanged, MainForm, [this](bool on) {
+        if (on != M.Keyboard.ClearOnReset) M.Input(TInput::Of(TInputKind::ClearOnReset, on));
+    });
 
     // The run loop's figures.
     QObject::connect(RunLoop.get(), &TRunLoop::CyclesCounted, TerminalForm->CyclesText, &QLabel::setText);

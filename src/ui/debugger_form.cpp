@@ -600,7 +600,7 @@ void TDebuggerForm::Step(const std::function<void()>& arm)
 {
     Say({});
     arm();
-    M.Run.Running = true;
+    M.Input(TInput::Of(TInputKind::Continue));
     UiState.SetRunState(TUiState::TRunState::Running);
     emit RunAsked();
 }
@@ -689,15 +689,10 @@ void TDebuggerForm::RegisterEdited(int reg)
         return refuse(QStringLiteral("Значение регистра — шестнадцатеричное число от 0 до %1: «%2».")
                           .arg(Hex(max, reg >= RSP ? 4 : 2), e->text()));
     }
-    CCPU& c = M.CPU;
-    uint8_t* const bytes[RF] = {&c.A, &c.B, &c.C, &c.D, &c.E, &c.H, &c.L};
-    if (reg < RF) *bytes[reg] = uint8_t(*v);
-    else if (reg == RF) {
-        c.F = uint8_t(*v);
-        c.UnpackFlags();
-    } else if (reg == RSP) c.SP = uint16_t(*v);
-    else if (!EditProgramCounter(c, uint16_t(*v))) {
-        const TInstructionState s = CurrentInstruction(c);
+    TInput edit = TInput::Of(TInputKind::SetRegister, unsigned(reg));   // A..L, F, SP, PC in the edits' order
+    edit.Word = uint16_t(*v);
+    if (!M.Input(edit)) {
+        const TInstructionState s = CurrentInstruction(M.CPU);
         return refuse(QStringLiteral("PC не изменён: команда с адреса %1 выполнена не до конца (цикл M%2 из %3), "
                                      "и остальные её байты читались бы с нового адреса. Сначала завершите её: "
                                      "«До конца команды» [Shift+F11].")
@@ -712,14 +707,15 @@ void TDebuggerForm::RegisterEdited(int reg)
 
 void TDebuggerForm::FlagClicked(int flag, bool on)
 {
-    CCPU& c = M.CPU;
+    const CCPU& c = M.CPU;
     if (M.Run.Running) {
         FlagChecks[size_t(flag)]->setChecked(!on);
         return;
     }
     static constexpr uint8_t Bits[5] = {0x80, 0x40, 0x10, 0x04, 0x01};
-    c.F = uint8_t(on ? c.F | Bits[flag] : c.F & ~Bits[flag]);
-    c.UnpackFlags();
+    TInput edit = TInput::Of(TInputKind::SetRegister, unsigned(TInputRegister::F));
+    edit.Word = uint8_t(on ? c.F | Bits[flag] : c.F & ~Bits[flag]);
+    M.Input(edit);
     StateEdited();
 }
 
