@@ -8,6 +8,14 @@
 
 bool CDebugger::BeforeCycle(const CCPU& cpu)
 {
+    BeforeReplayCycle(cpu);
+    const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
+    if (!fetchNext || CycleCounter == ResumeAt) return false;
+    return AtInstruction(cpu);
+}
+
+void CDebugger::BeforeReplayCycle(const CCPU& cpu)
+{
     Pre.Step = cpu.StepIndex;
     Pre.CR = cpu.CR;
     Pre.Inte = cpu.INTE;
@@ -15,9 +23,19 @@ bool CDebugger::BeforeCycle(const CCPU& cpu)
     Pre.Hold = cpu.BUSRQ && !cpu.GrantInhibit;
     Pre.Wait = cpu.WAIT && !cpu.StepPulse;
     Pre.IntPending = cpu.INTRQ && cpu.IFF;
-    const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
-    if (!fetchNext || CycleCounter == ResumeAt) return false;
-    return AtInstruction(cpu);
+}
+
+void CDebugger::Rewind(uint64_t cycle)
+{
+    CycleCounter = cycle;
+    ResumeAt = cycle;
+    ClearTrace();
+}
+
+void CDebugger::SetCounting(bool on)
+{
+    CountOn = on;
+    UpdateArmed();
 }
 
 bool CDebugger::AfterCycle(const CCPU& cpu, const BusRecord& bus)
@@ -30,7 +48,7 @@ bool CDebugger::AfterCycle(const CCPU& cpu, const BusRecord& bus)
 
 void CDebugger::UpdateArmed()
 {
-    Armed = Breakpoints.any() || !Watches.empty() || TraceOn || Mode != TStepMode::None;
+    Armed = Breakpoints.any() || !Watches.empty() || TraceOn || CountOn || Mode != TStepMode::None;
 }
 
 void CDebugger::SetBreakpoint(uint16_t address, bool on)

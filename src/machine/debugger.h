@@ -160,10 +160,18 @@ public:
     }
 
     uint64_t Cycles() const { return CycleCounter; }
+    // Keeps the machine armed so that every cycle is counted (the history's need).
+    void SetCounting(bool on);
+    // The machine was put back to the state after `cycle` cycles: the count
+    // follows, the trace starts again, and the run goes on from here without
+    // stopping at once.
+    void Rewind(uint64_t cycle);
 
     // True: stop before this cycle (the processor is at the start of an
     // instruction the debugger stops at). Out of line: only an armed machine calls it.
     bool BeforeCycle(const CCPU& cpu);
+    // What BeforeCycle notes of the processor for the trace, with no stop: a replay's.
+    void BeforeReplayCycle(const CCPU& cpu);
     // True: stop after this cycle (a watchpoint saw it).
     bool AfterCycle(const CCPU& cpu, const BusRecord& bus);
 
@@ -172,6 +180,7 @@ private:
     std::bitset<0x10000> Breakpoints;
     std::vector<TWatchpoint> Watches;
     bool TraceOn = false;
+    bool CountOn = false;
     std::array<TTraceRecord, TraceCapacity> Trace{};
     size_t TraceNext = 0, TraceCount = 0;
     TStepMode Mode = TStepMode::None;

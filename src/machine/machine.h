@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "machine/debugger.h"
 #include "machine/image_files.h"
+#include "machine/history_marks.h"
 #include "machine/input.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
@@ -57,6 +58,11 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // The history's hook on the debugged loop, and the recorded inputs a run
+    // from the past applies as it reaches their cycles.
+    CCycleRecorder Recorder;
+    std::vector<TInput> Future;
+    size_t FutureNext = 0;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
     // An input from outside took effect (stamped with its cycle): the history records it.
@@ -163,6 +169,21 @@ public:
     // RunCycles, the runner's chunks. It clears Debug.StopPending first; a stop
     // of the debugger ends it early.
     uint64_t RunBatch(int n);
+    // One cycle of a replay: the full bus cycle, counted and traced by the
+    // debugger, with no stop of its own.
+    void ReplayCycle()
+    {
+        Debug.BeforeReplayCycle(CPU);
+        BusCycle();
+        Debug.AfterCycle(CPU, Bus);
+        if (Recorder.On) Recorder.AfterCycle(Debug.Cycles(), CPU, Bus);
+    }
+    bool FuturePending() const { return FutureNext < Future.size(); }
+    void DropFuture()
+    {
+        Future.clear();
+        FutureNext = 0;
+    }
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
     // step or in slow speed), then the refresh of the visible windows.
@@ -192,6 +213,7 @@ private:
     using TQuietRun = CQuietRun<CMachine>;
     friend TQuietRun;
     void PanelRefresh();
+    uint64_t RunBatchThroughFuture(uint64_t n);
     // RunAskingEachCycle with the debugger armed: every cycle a full one, watched
     // before (breakpoints, steps) and after (watchpoints, trace).
     template <class TStop>
@@ -201,7 +223,9 @@ private:
         while (done < maxCycles && !Debug.BeforeCycle(CPU)) {
             BusCycle();
             ++done;
-            if (Debug.AfterCycle(CPU, Bus) || stop()) break;
+            const bool watched = Debug.AfterCycle(CPU, Bus);
+            if (Recorder.On) Recorder.AfterCycle(Debug.Cycles(), CPU, Bus);
+            if (watched || stop()) break;
         }
         return done;
     }

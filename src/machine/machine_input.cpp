@@ -4,6 +4,15 @@
 bool CMachine::Input(TInput in)
 {
     in.Cycle = Debug.Cycles();
+    if (Recorder.On && in.Cycle < Recorder.Head) {   // back in the recorded past
+        switch (in.Kind) {
+        case TInputKind::TimerRate: return true;      // the recorded rate holds
+        case TInputKind::Stop:
+        case TInputKind::Step:
+        case TInputKind::Continue: return Apply(in);  // the run through the recorded future
+        default: Recorder.Cut(Recorder.Context);
+        }
+    }
     if (!Apply(in)) return false;
     InputTaken(in);
     return true;

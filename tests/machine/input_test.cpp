@@ -64,6 +64,15 @@ TEST(InputEntry, ARecordedRunReplaysToTheSameMachine)
     EXPECT_EQ(b.Terminal.FixedFormat, true);
     EXPECT_EQ(b.Run.Running, false);
 
+    // The same log queued as the machine's recorded future: the batches apply
+    // each input as its cycle comes, however they are cut.
+    CMachine f{RomPath()};
+    f.Debug.SetTracing(true);
+    f.Future = a.Log;
+    while (f.Debug.Cycles() < end) f.RunBatch(int(std::min<uint64_t>(end - f.Debug.Cycles(), 1999)));
+    EXPECT_FALSE(f.FuturePending());
+    EXPECT_TRUE(TShownMachine::Of(a.M) == TShownMachine::Of(f));
+
     // The replay is of the inputs, not of chance: one input left out parts the runs.
     std::vector<TInput> less(a.Log.begin() + 1, a.Log.end());
     CMachine c{RomPath()};
