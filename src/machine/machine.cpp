@@ -54,6 +54,7 @@ void CMachine::ProcessorReset()
 void CMachine::RestartUnits()
 {
     Debug.CancelStep();
+    Symbols.Clear();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();

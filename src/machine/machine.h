@@ -15,6 +15,7 @@
 #include "core/shadow_memory.h"
 #include "core/timer.h"
 #include "machine/debugger.h"
+#include "machine/program_symbols.h"
 #include "machine/image_files.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
@@ -56,6 +57,8 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // The names of the program last assembled into memory (cleared by a restart).
+    CProgramSymbols Symbols;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
 

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "asm/symbols.h"
-
 class CMachine;
 
 // The runner's program-file and debugging options:
@@ -40,8 +38,6 @@ struct TDebugOptions {
     std::vector<uint16_t> Breaks;
     std::vector<std::string> BreakNames;    // starting with a letter: a label, else a hex address
     std::string ListingFile;
-    // The symbols of the sources loaded, for --break and --disasm (set by Prepare).
-    mutable CSymbolTable Symbols;
     bool Regs = false;
     int Trace = 0;
     std::optional<std::pair<uint16_t, uint16_t>> Disasm;
@@ -54,8 +50,9 @@ struct TDebugOptions {
     bool HasBreaks() const { return !Breaks.empty() || !BreakNames.empty(); }
 
     // Loads the HEX files and the sources (each whole file checked, each source
-    // assembled without an error, before a byte is written) and arms the
-    // breakpoints and the trace. A source's errors go to errors, one a line as
+    // assembled without an error, before a byte is written), gives the
+    // sources' symbols to the machine (for --break, --disasm and --trace) and
+    // arms the breakpoints and the trace. A source's errors go to errors, one a line as
     // FILE:LINE:COLUMN: message. Throws TError.
     void Prepare(CMachine& m, std::FILE* errors = stderr) const;
     // The run's end: registers, trace, saved files. Throws TError for a file that cannot be written.

@@ -131,6 +131,7 @@ TApp::~TApp()
     RunLoop->Refresh = nullptr;
     MainForm->MayEnd = nullptr;
     ProgramFiles->Loading = nullptr;
+    ProgramFiles->SourceLoaded = nullptr;
     DumpFiles->Loaded = nullptr;
     while (!Windows.empty()) Windows.pop_back();
     delete SplashForm;
@@ -165,6 +166,7 @@ void TApp::ListenToTheMachine()
     });
     l.Listen(M.Memory.Cleared, [this] {
         SourceForm->ForgetLoad();
+        M.Symbols.Clear();
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     });
     l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
@@ -193,10 +195,22 @@ void TApp::Wire()
 
     // The program window: its assembly goes into memory as a loaded source
     // does; any other load leaves its lines unmarked; its unsaved text is
-    // asked about before the program ends.
+    // asked about before the program ends. A source assembled into memory
+    // gives its names to the debugger; the next load of anything forgets them.
     SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->LoadAssembled(r); };
-    ProgramFiles->Loading = [this] { SourceForm->ForgetLoad(); };
-    DumpFiles->Loaded = [this] { SourceForm->ForgetLoad(); };
+    ProgramFiles->Loading = [this] {
+        SourceForm->ForgetLoad();
+        M.Symbols.Clear();
+    };
+    ProgramFiles->SourceLoaded = [this](const TAsmResult& r) {
+        M.Symbols.Add(r);
+        DebuggerForm->Refresh();
+    };
+    DumpFiles->Loaded = [this] {
+        SourceForm->ForgetLoad();
+        M.Symbols.Clear();
+        DebuggerForm->Refresh();
+    };
     MainForm->MayEnd = [this] { return SourceForm->MayEnd(); };
 
     // The dialogs of the main menu.
@@ -229,6 +243,9 @@ void TApp::Wire()
     QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop.get(), [this] { M.RunCycles(false); });
     QObject::connect(DebuggerForm, &TDebuggerForm::PauseAsked, MainForm, &TMainForm::PauseClick);
     QObject::connect(DebuggerForm, &TDebuggerForm::ContinueAsked, MainForm, &TMainForm::ContinueClick);
+    QObject::connect(DebuggerForm, &TDebuggerForm::MemoryWritten, DumpForm, [this] {
+        if (DumpForm->isVisible()) DumpForm->FillCells(false);
+    });
     // The debugger's keys work from every window, as the main menu's do.
     MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
                           DebuggerForm->FinishAction});

@@ -82,6 +82,13 @@ TEST(SourceLoadTest, TheRunnerRunsASourceToALabelAndExitsTwoOnErrors)
     EXPECT_NE(run.Out.find("zorvan-run: stopped: breakpoint at 202Ah\n"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("PC=202A "), std::string::npos) << run.Out;
 
+    // The trace names the places of the program and the call's target.
+    const TRun traced = Runner("--load '" + kHello + "' --start 2000 --break PUTCH --trace 6 --cycles 100000");
+    EXPECT_EQ(traced.Status, 0) << traced.Out;
+    EXPECT_NE(traced.Out.find("  200B  NEXT+5     CD  R MEM  A2 MEMR M1 WO     M1: opcode fetch CDh (CALL PUTCH)\n"),
+              std::string::npos) << traced.Out;
+    EXPECT_NE(traced.Out.find("  2FFF             20  W MEM"), std::string::npos) << traced.Out;   // the stack is no place of it
+
     const std::string bad = testing::TempDir() + "zv_bad_run.a80";
     WriteAll(bad, "  NOP\n  FOO\n");
     const TRun failed = Runner("--load '" + bad + "' --start 0 --cycles 10");
