@@ -64,7 +64,7 @@ std::vector<std::string> Plain(const TOptions& o)
     if (!o.CpmDir.empty()) add("--cpm-dir", o.CpmDir);
     if (!o.CpmArgs.empty()) add("--cpm-args", o.CpmArgs);
     const TDebugOptions& d = o.Debug;
-    for (const auto& l : d.HexLoads) add("--load", l.File + "@" + HexWord(l.Offset));
+    for (const auto& l : d.HexLoads) add("--load", l.Source ? l.File : l.File + "@" + HexWord(l.Offset));
     for (uint16_t b : d.Breaks) add("--break", "0x" + HexWord(b).substr(0, 4));
     if (d.Regs) a.push_back("--regs");
     if (d.Trace) add("--trace", std::to_string(d.Trace));
@@ -76,8 +76,8 @@ std::vector<std::string> Plain(const TOptions& o)
 bool Same(const TDebugOptions& x, const TDebugOptions& y)
 {
     auto loads = [](const TDebugOptions& d) {
-        std::vector<std::pair<std::string, uint16_t>> v;
-        for (const auto& l : d.HexLoads) v.emplace_back(l.File, l.Offset);
+        std::vector<std::tuple<std::string, uint16_t, bool>> v;
+        for (const auto& l : d.HexLoads) v.emplace_back(l.File, l.Offset, l.Source);
         return v;
     };
     auto saves = [](const TDebugOptions& d) {

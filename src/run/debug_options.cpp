@@ -101,6 +101,7 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
             HexLoads.push_back({v, 0, true});
             return true;
         }
+        if (IsSourceName(file)) throw TError("--load " + v + ": a source is placed by its own ORG, not at an address");
         if (!IsHexName(file)) return false;     // a binary file at an address
         ++i;
         HexLoads.push_back({file, at == std::string::npos ? uint16_t(0) : Address(v.substr(at + 1), "--load offset")});

@@ -73,6 +73,10 @@ TEST(SourceLoadTest, ASourceWithErrorsLoadsNothingAndNamesEveryLine)
     std::fclose(errors);
     EXPECT_EQ(printed, bad + ":3:10: value out of range\n" + bad + ":4:6: undefined symbol\n");
     EXPECT_EQ(m.Memory.Ram[0x2000], 0x00);                // not even the good line
+
+    TDebugOptions placed;                                 // its ORG places a source, never an address
+    EXPECT_THROW(Take(placed, {"--load", kHello + "@2000"}), TDebugOptions::TError);
+    EXPECT_TRUE(placed.HexLoads.empty());
 }
 
 TEST(SourceLoadTest, TheRunnerRunsASourceToALabelAndExitsTwoOnErrors)
