@@ -92,20 +92,22 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
         if (SourceForm->isVisible()) SourceForm->Refresh();
     }});
     {
-        // Each where it covers least of the other windows' places, at its
-        // full size or smaller down to its minimum: the debugger, then the
-        // program window beside it.
+        // The debugger, then the program window beside it, each where it
+        // covers least of the other windows' places.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
-                                    PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
-                                    CPUStateForm->frameGeometry()};
-        for (QWidget* w : {static_cast<QWidget*>(DebuggerForm), static_cast<QWidget*>(SourceForm)}) {
+        const std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
+                                          PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
+                                          CPUStateForm->frameGeometry()};
+        const std::vector<QWidget*> placed = {DebuggerForm, SourceForm};
+        std::vector<TWindowArrangement::TWindowSize> sizes;
+        for (QWidget* w : placed) {
             const QSize frame = w->frameGeometry().size() - w->size();
-            const QRect place = TWindowArrangement::LeastCovering(screen, w->frameGeometry().size(),
-                                                                  w->minimumSizeHint() + frame, taken);
-            w->resize(place.size() - frame);
-            w->move(place.topLeft());
-            taken.push_back(place);
+            sizes.push_back({w->frameGeometry().size(), w->minimumSizeHint() + frame});
+        }
+        const std::vector<QRect> places = TWindowArrangement::PlaceInTurn(screen, sizes, taken);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            placed[i]->resize(places[i].size() - (placed[i]->frameGeometry().size() - placed[i]->size()));
+            placed[i]->move(places[i].topLeft());
         }
     }
     AboutForm = Add(new TAboutForm);

@@ -10,7 +10,10 @@
 #include "asm/assembler.h"
 #include "ui/debugger_form.h"
 #include "ui/line_assembler.h"
+#include "ui/keyboard_form.h"
 #include "ui/program_files.h"
+#include "ui/source_form.h"
+#include "ui/terminal_form.h"
 #include "ui_fixture.h"
 #include "../machine/loop_source.h"
 
@@ -274,6 +277,33 @@ TEST_F(DebuggerLabelsTest, TheNamesGoWithTheRestartAndTheNextLoad)
     ASSERT_FALSE(M->Symbols.Empty());
     App->ProgramFiles->WriteSegments({{0x3000, {0x00}}});
     EXPECT_TRUE(M->Symbols.Empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On a screen of 1280 by 1024 the debugger and the program window come up
+// beside each other, clear of the windows shown at start.
+TEST_F(UiTest, TheDebuggerAndTheProgramWindowComeUpSideBySide)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const std::vector<QRect> shown{Main->frameGeometry(), App->TerminalForm->frameGeometry(), P->frameGeometry(),
+                                   App->KeyboardForm->frameGeometry()};
+    std::vector<QRect> taken = shown;
+    taken.push_back(App->CPUStateForm->frameGeometry());
+    const std::vector<QWidget*> windows{App->DebuggerForm, App->SourceForm};
+    std::vector<TWindowArrangement::TWindowSize> sizes;
+    for (QWidget* w : windows) sizes.push_back({w->sizeHint().expandedTo(w->minimumSizeHint()), w->minimumSizeHint()});
+    const std::vector<QRect> places = TWindowArrangement::PlaceInTurn(screen, sizes, taken);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_FALSE(places[0].intersects(places[1])) << places[0].right() << " " << places[1].left();
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_TRUE(screen.contains(places[i]));
+        EXPECT_GE(places[i].width(), sizes[i].Minimum.width());
+        EXPECT_GE(places[i].height(), sizes[i].Minimum.height());
+        for (const QRect& r : shown) EXPECT_FALSE(places[i].intersects(r)) << i;
+    }
 }
 
 }  // namespace
