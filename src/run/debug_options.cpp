@@ -117,7 +117,13 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
     } else if (a == "--trace") {
         Trace = TraceCount(value());
     } else if (a == "--disasm") {
-        Disasm = Range(value(), "--disasm");
+        const std::string v = value();
+        // A label at either end is read once the sources are loaded.
+        const auto ends = SplitHexRange(v);
+        const std::string first = ends ? Trimmed(std::string(ends->first)) : "";
+        const std::string last = ends ? Trimmed(std::string(ends->second)) : "";
+        if (!first.empty() && !last.empty() && (LooksLikeName(first) || LooksLikeName(last))) DisasmNames = {first, last};
+        else Disasm = Range(v, "--disasm");
     } else if (a == "--save") {
         const std::string v = value();
         const auto at = v.rfind('@');
@@ -166,6 +172,7 @@ void TDebugOptions::Prepare(CMachine& m, std::FILE* errors) const
         breaks.push_back(*a);
     }
     m.Symbols = std::move(symbols);
+    (void)DisasmRange(m);       // an unknown name is refused before anything runs
     for (const auto& segments : files)
         for (const TProgramSegment& s : segments)
             std::copy(s.Bytes.begin(), s.Bytes.end(), m.Memory.Ram.begin() + s.Address);
@@ -189,14 +196,30 @@ std::string RegistersText(const CMachine& m)
 std::string TDebugOptions::Listing(const CMachine& m) const
 {
     std::string out;
-    if (!Disasm) return out;
+    const auto range = DisasmRange(m);
+    if (!range) return out;
     const TDisasmStyle style = m.Symbols.Style();
     for (const TListingLine& l :
-         ListRange(Disasm->first, Disasm->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }, style)) {
+         ListRange(range->first, range->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }, style)) {
         if (const TSymbol* label = style.Symbols ? style.Symbols->At(l.Address) : nullptr) out += label->Name + ":\n";
         out += FormatListingLine(l) + '\n';
     }
     return out;
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> TDebugOptions::DisasmRange(const CMachine& m) const
+{
+    if (Disasm || !DisasmNames) return Disasm;
+    const auto end = [&](const std::string& text) {
+        const auto a = m.Symbols.Address(text);
+        if (!a) throw TError("--disasm: neither a hexadecimal address 0000 to FFFF nor a label of the source: " + text);
+        return *a;
+    };
+    const uint16_t first = end(DisasmNames->first), last = end(DisasmNames->second);
+    if (first > last)
+        throw TError("--disasm wants START,END, the start no greater than the end: " + DisasmNames->first + "," +
+                     DisasmNames->second);
+    return std::make_pair(first, last);
 }
 
 void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const

@@ -18,7 +18,8 @@ class CMachine;
 //   --regs                    the registers and flags at the end
 //   --trace N                 the last N bus cycles (N <= 256) at the end
 //   --disasm START,END        the listing after loading, of what the processor would
-//                             fetch (the ROM where the overlay is on); nothing runs
+//                             fetch (the ROM where the overlay is on); nothing runs.
+//                             Either end may be a label of the sources loaded
 //   --save FILE@START,END     what memory holds (not the ROM over it) to FILE at the
 //                             end: HEX for .hex, else binary
 struct TDebugOptions {
@@ -41,6 +42,8 @@ struct TDebugOptions {
     bool Regs = false;
     int Trace = 0;
     std::optional<std::pair<uint16_t, uint16_t>> Disasm;
+    // A --disasm range that names a label at either end: read once the sources are loaded.
+    std::optional<std::pair<std::string, std::string>> DisasmNames;
     std::vector<TSave> Saves;
 
     // Takes argv[i] (and its value, moving i) when it is one of these options;
@@ -48,6 +51,11 @@ struct TDebugOptions {
     bool Take(int argc, char** argv, int& i);
 
     bool HasBreaks() const { return !Breaks.empty() || !BreakNames.empty(); }
+    // --disasm was given: the listing is all that is done.
+    bool Lists() const { return Disasm || DisasmNames; }
+    // The range --disasm lists, its labels read in the machine's names (set
+    // by Prepare). Throws TError for a name that is neither, or an end before the start.
+    std::optional<std::pair<uint16_t, uint16_t>> DisasmRange(const CMachine& m) const;
 
     // Loads the HEX files and the sources (each whole file checked, each source
     // assembled without an error, before a byte is written), gives the
