@@ -69,6 +69,7 @@ std::vector<std::string> Plain(const TOptions& o)
     if (d.Regs) a.push_back("--regs");
     if (d.Trace) add("--trace", std::to_string(d.Trace));
     if (d.Disasm) add("--disasm", HexWord(d.Disasm->first) + "," + HexWord(d.Disasm->second));
+    if (d.DisasmNames) add("--disasm", d.DisasmNames->first + "," + d.DisasmNames->second);
     for (const auto& s : d.Saves) add("--save", s.File + "@" + HexWord(s.First) + "," + HexWord(s.Last));
     return a;
 }
@@ -86,7 +87,7 @@ bool Same(const TDebugOptions& x, const TDebugOptions& y)
         return v;
     };
     return loads(x) == loads(y) && x.Breaks == y.Breaks && x.Regs == y.Regs && x.Trace == y.Trace &&
-           x.Disasm == y.Disasm && saves(x) == saves(y);
+           x.Disasm == y.Disasm && x.DisasmNames == y.DisasmNames && saves(x) == saves(y);
 }
 
 bool Same(const TOptions& x, const TOptions& y)

@@ -8,6 +8,8 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 
+class CProgramSymbols;
+
 // The 8080 status word of a bus cycle, bit by bit.
 namespace status {
 enum : uint8_t { INTA = 0x01, WO = 0x02, STACK = 0x04, HLTA = 0x08, OUT = 0x10, M1 = 0x20, INP = 0x40, MEMR = 0x80 };
@@ -61,15 +63,18 @@ struct TCycleInfo {
     uint8_t Data = 0;           // the byte the cycle moved
     uint8_t Port = 0;
 };
-TCycleInfo DescribeCycle(const TTraceRecord& r);
+// With names, a fetched instruction names its target ("JNZ LOOP").
+TCycleInfo DescribeCycle(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // "M1: opcode fetch 3Eh (MVI A,05h)", "M3: stack write of the high PC byte".
-std::string CyclePurpose(const TTraceRecord& r);
+std::string CyclePurpose(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // "MEMR M1 WO": the status bits that are 1.
 std::string StatusNames(uint8_t status);
-// The columns of a trace line before its purpose: cycle, address, data, direction, space, status.
-std::string FormatTraceHead(const TTraceRecord& r);
+// The columns of a trace line before its purpose: cycle, address, data,
+// direction, space, status. With names known, the address is followed by
+// the name of its place in the program ("LOOP+2"; blank for I/O and elsewhere).
+std::string FormatTraceHead(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // One line of the trace: its columns, then the purpose in English.
-std::string FormatTraceRecord(const TTraceRecord& r);
+std::string FormatTraceRecord(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 
 enum class TWatchKind : uint8_t { MemoryRead, MemoryWrite, PortIn, PortOut };
 struct TWatchpoint {

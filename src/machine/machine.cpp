@@ -78,6 +78,7 @@ void CMachine::RestartUnits() { Restart(); }
 void CMachine::RestartUnits(const CRomFile::TRomRead& rom)
 {
     Debug.CancelStep();
+    Symbols.Clear();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();

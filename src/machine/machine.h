@@ -15,6 +15,7 @@
 #include "core/shadow_memory.h"
 #include "core/timer.h"
 #include "machine/debugger.h"
+#include "machine/program_symbols.h"
 #include "machine/image_files.h"
 #include "machine/history_marks.h"
 #include "machine/input.h"
@@ -63,6 +64,8 @@ public:
     CCycleRecorder Recorder;
     std::vector<TInput> Future;
     size_t FutureNext = 0;
+    // The names of the program last assembled into memory (cleared by a restart).
+    CProgramSymbols Symbols;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
     // An input from outside took effect (stamped with its cycle): the history records it.
