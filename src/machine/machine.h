@@ -16,8 +16,10 @@
 #include "core/timer.h"
 #include "machine/debugger.h"
 #include "machine/image_files.h"
+#include "machine/machine_state.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
+#include "devices/key_composer.h"
 #include "devices/keyboard.h"
 #include "devices/terminal.h"
 
@@ -53,16 +55,30 @@ public:
     CCPU CPU;
     CTerminal Terminal;
     CKeyboard Keyboard;
+    CKeyComposer KeyComposer;   // the on-screen keyboard's clicks
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
+    // Load put a whole state in place: whatever shows the machine or
+    // follows its settings reads it anew.
+    CEvent<> StateLoaded;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});
     CMachine(const CMachine&) = delete;
     CMachine& operator=(const CMachine&) = delete;
+
+    // The machine as a value, between bus cycles. Load restores every unit's
+    // state (the debugger's breakpoints, watchpoints and steps are not the
+    // machine's and stay), then tells StateLoaded.
+    TMachineState Save() const;
+    void Load(const TMachineState& s);
+
+    // The on-screen keyboard: a click on key n, and a tick of its 100 ms repeat timer.
+    void KeyClick(int n) { KeyComposer.Click(n); }
+    void KeyRepeatTick() { KeyComposer.RepeatKey(); }
 
     // One bus cycle: the nine stages in their order, then the per-cycle bookkeeping.
     void BusCycle()
