@@ -10,10 +10,43 @@ CMachine::CMachine(const std::string& romPath)
       Ports(Bus, {CPU, ShadowMemory, Timer, IntController, Terminal, Keyboard, Message}),
       CPU(Bus, Message),
       Keyboard(Terminal),
+      KeyComposer(Keyboard, Terminal),
       Panel(Bus, {CPU, ShadowMemory, IntController, Timer, Keyboard, Message})
 {
     Terminal.AttachKeyboardMode(Keyboard.ModeKR);
+    Keyboard.Events.WasReset.Add([this] { KeyComposer.Reset(); });
     Debug.SetPeek([](const void* m, uint16_t a) { return PeekAsProcessor(*static_cast<const CMachine*>(m), a); }, this);
+}
+
+TMachineState CMachine::Save() const
+{
+    return {Bus,
+            CPU.SaveState(),
+            Memory.SaveState(),
+            ShadowMemory.SaveState(),
+            Timer.SaveState(),
+            IntController.SaveState(),
+            Terminal.SaveState(),
+            Keyboard.SaveState(),
+            KeyComposer.SaveState(),
+            Panel.SaveState(),
+            Run.SaveState()};
+}
+
+void CMachine::Load(const TMachineState& s)
+{
+    Bus = s.Bus;
+    CPU.LoadState(s.CPU);
+    Memory.LoadState(s.Memory);
+    ShadowMemory.LoadState(s.ShadowMemory);
+    Timer.LoadState(s.Timer);
+    IntController.LoadState(s.IntController);
+    Terminal.LoadState(s.Terminal);
+    Keyboard.LoadState(s.Keyboard);
+    KeyComposer.LoadState(s.KeyComposer);
+    Panel.LoadState(s.Panel);   // its lamps from the processor and the bus loaded
+    Run.LoadState(s.Run);
+    StateLoaded();
 }
 
 uint64_t CMachine::RunBatch(int n)

@@ -19,8 +19,10 @@
 #include "machine/image_files.h"
 #include "machine/history_marks.h"
 #include "machine/input.h"
+#include "machine/machine_state.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
+#include "devices/key_composer.h"
 #include "devices/keyboard.h"
 #include "devices/terminal.h"
 
@@ -56,6 +58,7 @@ public:
     CCPU CPU;
     CTerminal Terminal;
     CKeyboard Keyboard;
+    CKeyComposer KeyComposer;   // the on-screen keyboard's clicks
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
@@ -70,11 +73,24 @@ public:
     CEvent<> CyclesRun;
     // An input from outside took effect (stamped with its cycle): the history records it.
     CEvent<const TInput&> InputTaken;
+    // Load put a whole state in place: whatever shows the machine or
+    // follows its settings reads it anew.
+    CEvent<> StateLoaded;
 
     // romPath: the monitor image; empty gives a zero ROM.
     explicit CMachine(const std::string& romPath = {});
     CMachine(const CMachine&) = delete;
     CMachine& operator=(const CMachine&) = delete;
+
+    // The machine as a value, between bus cycles. Load restores every unit's
+    // state (the debugger's breakpoints, watchpoints and steps are not the
+    // machine's and stay), then tells StateLoaded.
+    TMachineState Save() const;
+    void Load(const TMachineState& s);
+
+    // The on-screen keyboard: a click on key n, and a tick of its 100 ms repeat timer (inputs).
+    void KeyClick(int n) { Input(TInput::Of(TInputKind::ScreenKeyClick, unsigned(n))); }
+    void KeyRepeatTick() { Input(TInput::Of(TInputKind::ScreenKeyRepeat)); }
 
     // One bus cycle: the nine stages in their order, then the per-cycle bookkeeping.
     void BusCycle()

@@ -75,6 +75,11 @@ bool CMachine::Apply(const TInput& in)
     case K::HostKeyDown: HostKeys::KeyDown(*this, uint8_t(in.Value)); return true;
     case K::HostKeyUp: HostKeys::KeyUp(*this, uint8_t(in.Value)); return true;
     case K::KeyCode: Keyboard.PutKey(uint8_t(in.Value)); return true;
+    case K::ScreenKeyClick:
+        if (in.Value < 1 || in.Value > unsigned(CKeyboard::KeyCount)) return false;
+        KeyComposer.Click(int(in.Value));
+        return true;
+    case K::ScreenKeyRepeat: KeyComposer.RepeatKey(); return true;
     case K::PanelToggle:
     case K::PanelPress:
     case K::PanelRelease:

@@ -179,6 +179,32 @@ void TApp::ListenToTheMachine()
     l.Listen(M.Keyboard.Events.LampsChanged, [this] { KeyboardForm->UpdateKeyboardLamps(); });
     l.Listen(M.Keyboard.Events.WasReset, [this] { KeyboardForm->ResetLook(); });
     l.Listen(M.Keyboard.Events.KeysChanged, [this] { KeyboardForm->UpdateKeys(); });
+    l.Listen(M.KeyComposer.Events.RepeatChanged, [this] { KeyboardForm->FollowRepeatTimer(); });
+    l.Listen(M.KeyComposer.Events.ScreenshotAsked, [this] { TerminalForm->SaveScreenshot(); });
+    l.Listen(M.StateLoaded, [this] { FollowLoadedState(); });
+}
+
+void TApp::FollowLoadedState()
+{
+    // The settings that live in the units come with the state: the shared
+    // settings and the dialog's controls take them.
+    TSettings settings = UiState->Settings();
+    settings.FixedFormat = M.Terminal.FixedFormat;
+    settings.PartialScroll = !M.Terminal.FullScroll;
+    settings.ClearKeyboardBuffer = M.Keyboard.ClearOnReset;
+    if (!(settings == UiState->Settings())) UiState->CommitSettings(settings);
+    SetupForm->FollowMachineSettings(settings);
+    using R = TUiState::TRunState;
+    const R shown = UiState->RunState();
+    if (M.Run.Running != (shown == R::Running || shown == R::Slow || shown == R::Maximum))
+        UiState->SetRunState(M.Run.Running ? R::Running : R::Stopped);
+    // Every window shows the machine loaded.
+    KeyboardForm->UpdateKeyboardLamps();
+    KeyboardForm->UpdateKeys();
+    CPUStateForm->ShowState();
+    for (const TWindowEntry& e : Windows)
+        if (e.Refresh) e.Refresh();
+    RunLoop->EndSlice();
 }
 
 void TApp::Wire()
@@ -257,7 +283,6 @@ void TApp::Wire()
     // The debugger's keys work from every window, as the main menu's do.
     MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
                           DebuggerForm->FinishAction});
-    QObject::connect(KeyboardForm, &TKeyboardForm::ScreenshotAsked, TerminalForm, &TTerminalForm::SaveScreenshot);
 }
 
 QTranslator* InstallQtTranslation()
