@@ -4,6 +4,8 @@
 bool CMachine::Input(TInput in)
 {
     in.Cycle = Debug.Cycles();
+    // The release of a key the machine does not hold (a shortcut's own key) is no input.
+    if (in.Kind == TInputKind::HostKeyUp && !HostKeys::KeyUpChanges(*this, uint8_t(in.Value))) return true;
     if (Recorder.On && in.Cycle < Recorder.Head) {   // back in the recorded past
         switch (in.Kind) {
         case TInputKind::TimerRate: return true;      // the recorded rate holds
