@@ -7,6 +7,8 @@
 // A start may keep the timer interrupting (either clock, interrupts on, the
 // counter and the status read while it counts), so that the runs to the
 // timer's next event are held to the full cycle too.
+// The events after the middle run again from the state saved there, in a
+// machine of another past, must leave the same states.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -172,7 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Compare("start", true);
 
-    for (const auto& e : events) {
+    // Halfway through, the fast machine's state is saved; what follows is
+    // run again from it below, in a machine of another past.
+    const size_t saveAt = events.size() / 2;
+    TMachineState saved;
+    std::vector<TMachineState> after;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const TEvent& e = events[i];
+        if (i == saveAt) saved = Fast->Save();
         if (e.How & 1) {
             Fast->RunBatch(e.Cycles);
         } else if (e.How & 2) {
@@ -197,6 +206,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LineEvent(*Fast, e.Kind, e.Arg);
         LineEvent(*Full, e.Kind, e.Arg);
         Compare("line event", true);
+        if (i >= saveAt) after.push_back(Fast->Save());
+    }
+
+    // The same events from the saved state: the same states after each.
+    if (saveAt >= events.size()) return 0;
+    const auto again = std::make_unique<CMachine>();
+    again->Memory.Ram.fill(0x76);
+    again->RunBatch(100);
+    again->Load(saved);
+    FUZZ_CHECK(again->Save() == saved, "load: the state loaded is not the state saved");
+    for (size_t i = saveAt; i < events.size(); ++i) {
+        const TEvent& e = events[i];
+        if (e.How & 1) {
+            again->RunBatch(e.Cycles);
+        } else if (e.How & 2) {
+            int asked = 0;
+            again->RunAskingAtBoundaries(e.Cycles, [&] { return ++asked == (e.How >> 2) + 1; });
+        } else {
+            again->RunAskingEachCycle(e.Cycles, [] { return false; });
+        }
+        LineEvent(*again, e.Kind, e.Arg);
+        FUZZ_CHECK(again->Save() == after[i - saveAt], "load: the run from the saved state parts after event %zu",
+                   i);
     }
     return 0;
 }

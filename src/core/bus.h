@@ -10,6 +10,8 @@ struct BusRecord {
     uint8_t ReqSpace = 0xFF;
     uint8_t Dir = 0xFF;      // what main memory and the ports act on
     uint8_t Space = 0xFF;
+
+    bool operator==(const BusRecord&) const = default;
 };
 
 namespace bus {

@@ -10,11 +10,9 @@
 #include "core/message_line.h"
 #include "core/microprogram.h"
 
-// KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
-// next micro-step on the bus; the devices answer; EndCycle completes a read and
-// runs the internal steps that follow.
-class CCPU {
-public:
+// What the processor holds between bus cycles: its registers, its place in
+// the microprogram, its lines and latches.
+struct TCPUState {
     uint8_t A = 0xFF, F = 0xD7;
     uint8_t B = 0xFF, C = 0xFF, D = 0xFF, E = 0xFF, H = 0xFF, L = 0xFF;
     uint16_t PC = 0;
@@ -26,8 +24,6 @@ public:
     uint8_t TmpCarry = 0;
     int8_t StepIndex = -1;
     uint8_t StepType = 0, StepSrc = 0, StepDst = 0;
-    uint8_t* SrcRef = nullptr;
-    uint8_t* DstRef = nullptr;
     uint8_t RESET = 0, INTRQ = 0, BUSRQ = 0, WAIT = 0;
     uint8_t BusDir = 0xFF, BusSpace = 0xFF;
     // IFF: interrupts enabled (the 8080's INTE output pin). INTE: an interrupt
@@ -38,6 +34,20 @@ public:
     uint8_t StepPulse = 0;
     uint64_t Instructions = 0;      // opcode fetches so far, for statistics
     uint16_t FetchAddress = 0;      // where the current (or last) instruction's opcode was fetched
+
+    bool operator==(const TCPUState&) const = default;
+};
+
+// KR580VM80A as a sequencer of micro-steps. BeginCycle puts the request of the
+// next micro-step on the bus; the devices answer; EndCycle completes a read and
+// runs the internal steps that follow.
+class CCPU : public TCPUState {
+public:
+    using TState = TCPUState;
+    // The operands of the step running: set anew within the bus cycle that
+    // uses them, so no state of their own.
+    uint8_t* SrcRef = nullptr;
+    uint8_t* DstRef = nullptr;
 
     // What the processor tells whoever listens, between bus cycles.
     struct TEvents {
@@ -52,6 +62,9 @@ public:
     CCPU(BusRecord& bus, CMessageLine& message);
     CCPU(const CCPU&) = delete;
     CCPU& operator=(const CCPU&) = delete;
+
+    const TState& SaveState() const { return *this; }
+    void LoadState(const TState& s) { static_cast<TState&>(*this) = s; }
 
     void Reset();
     // Bits 5, 3 and 1 of F are no storage: they read 0, 0 and 1 (the flag

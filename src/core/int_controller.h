@@ -6,17 +6,27 @@
 #include "core/cpu.h"
 #include "core/timer.h"
 
-// Priority interrupt logic: the timer's request at level 1, and the RST that
-// the front panel forces into the next opcode fetch.
-class CIntController {
-public:
+// What the interrupt logic holds: the level, the RST it gives, a forced RST waiting.
+struct TIntControllerState {
     uint8_t Level = 0;
     int32_t RstNumber = 0;
     uint8_t ForcedPending = 0;
 
+    bool operator==(const TIntControllerState&) const = default;
+};
+
+// Priority interrupt logic: the timer's request at level 1, and the RST that
+// the front panel forces into the next opcode fetch.
+class CIntController : public TIntControllerState {
+public:
+    using TState = TIntControllerState;
+
     CIntController(BusRecord& bus, CCPU& cpu, const CTimer& timer) : Bus(bus), CPU(cpu), Timer(timer) { Reset(); }
     CIntController(const CIntController&) = delete;
     CIntController& operator=(const CIntController&) = delete;
+
+    const TState& SaveState() const { return *this; }
+    void LoadState(const TState& s) { static_cast<TState&>(*this) = s; }
 
     void Reset() { Level = 0; RstNumber = 0; }
     void SetLevel(uint8_t v) { Level = v <= 8 ? v : 8; }

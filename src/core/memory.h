@@ -6,18 +6,28 @@
 #include "core/bus.h"
 #include "core/event.h"
 
+// What main memory holds: all of it.
+struct TMemoryState {
+    std::array<uint8_t, 65536> Ram{};
+
+    bool operator==(const TMemoryState&) const = default;
+};
+
 // 64 KB of main memory with the built-in test program at 1000h.
-class CMemory {
+class CMemory : public TMemoryState {
 public:
+    using TState = TMemoryState;
     static constexpr uint16_t TestProgramAddress = 0x1000;
     static constexpr int TestProgramSize = 0x10BA - 0x1000;   // 186 bytes
-    std::array<uint8_t, 65536> Ram{};
 
     CEvent<> Cleared;   // main memory was cleared
 
     explicit CMemory(BusRecord& bus);
     CMemory(const CMemory&) = delete;
     CMemory& operator=(const CMemory&) = delete;
+
+    const TState& SaveState() const { return *this; }
+    void LoadState(const TState& s) { static_cast<TState&>(*this) = s; }
 
     void BusCycle() { BusCycle(Bus); }
     [[gnu::always_inline]] void BusCycle(BusRecord& Bus)

@@ -1,14 +1,25 @@
 #pragma once
 #include <cstdint>
 
-// Counter 0 of the interval timer in mode 0, with the machine's clock and
-// interrupt control. It counts real time: SetRate says how long a bus cycle took.
-class CTimer {
-public:
+// What the timer holds: its count, its latch, the length of a tick at each
+// clock (the rate), and its mode.
+struct TTimerState {
     double Counter = 0, Latch = 0, FastStep = 0, SlowStep = 0;
     uint8_t Counting = 0, FastClock = 0, IntEnable = 0, RwMode = 0, Out = 0;
 
+    bool operator==(const TTimerState&) const = default;
+};
+
+// Counter 0 of the interval timer in mode 0, with the machine's clock and
+// interrupt control. It counts real time: SetRate says how long a bus cycle took.
+class CTimer : public TTimerState {
+public:
+    using TState = TTimerState;
+
     CTimer() { Reset(); }
+
+    const TState& SaveState() const { return *this; }
+    void LoadState(const TState& s) { static_cast<TState&>(*this) = s; }
 
     void Reset() { Counting = 0; IntEnable = 0; Out = 0; Counter = 0; FastClock = 0; }
     void SetRate(double us) { FastStep = us * 1.5; SlowStep = us * 0.001; }

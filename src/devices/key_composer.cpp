@@ -171,7 +171,14 @@ void CKeyComposer::SetRepeat(bool running)
 {
     if (RepeatRunning == running) return;
     RepeatRunning = running;
-    if (RepeatChanged) RepeatChanged();
+    Events.RepeatChanged();
+}
+
+void CKeyComposer::LoadState(const TState& s)
+{
+    const bool wasRunning = RepeatRunning;
+    static_cast<TState&>(*this) = s;
+    if (RepeatRunning != wasRunning) Events.RepeatChanged();
 }
 
 void CKeyComposer::Click(int n)
@@ -202,7 +209,7 @@ void CKeyComposer::Click(int n)
         Terminal.ScrollMode = !Terminal.ScrollMode;
         Keyboard.Events.LampsChanged();
         break;
-    case A::Screenshot: if (SaveScreenshot) SaveScreenshot(); break;
+    case A::Screenshot: Events.ScreenshotAsked(); break;
     case A::Compose:
     case A::EscFirst:
     case A::Keypad: ComposeKey(n); break;

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "core/event.h"
 
@@ -57,30 +56,42 @@ bool IsLatching(int n);
 
 }  // namespace KeyTable
 
-// The click logic of the on-screen keyboard. The down state of the keys is
-// the keyboard model's (CKeyboard::KeyDown); the composition flags and the
-// auto-repeat state live here.
-class CKeyComposer {
-public:
-    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal) : Keyboard(keyboard), Terminal(terminal) {}
-    CKeyComposer(const CKeyComposer&) = delete;
-    CKeyComposer& operator=(const CKeyComposer&) = delete;
-
-    // Key composition state, set at every composing click.
+// What the composer holds: the flags of the last composing click, the key
+// the auto-repeat sends, and whether the repeat runs.
+struct TKeyComposerState {
     bool CtrlDown = false;
     bool ShiftDown = false;
     bool KeypadKey = false;
     bool EscSent = false;
     uint8_t KeyCode = 0;
-    int LastKey = 0;            // the key the auto-repeat sends; 0 for none
-
+    int32_t LastKey = 0;        // the key the auto-repeat sends (1..87); 0 for none
     // The 100 ms key-repeat timer is meant to run; the window keeps its timer in step.
     bool RepeatRunning = false;
 
-    // "ПЧ": the window saves the terminal screenshot.
-    std::function<void()> SaveScreenshot;
-    // The repeat timer was started or stopped.
-    std::function<void()> RepeatChanged;
+    bool operator==(const TKeyComposerState&) const = default;
+};
+
+// The click logic of the on-screen keyboard. The down state of the keys is
+// the keyboard model's (CKeyboard::KeyDown); the composition flags and the
+// auto-repeat state live here.
+class CKeyComposer : public TKeyComposerState {
+public:
+    using TState = TKeyComposerState;
+
+    CKeyComposer(CKeyboard& keyboard, CTerminal& terminal) : Keyboard(keyboard), Terminal(terminal) {}
+    CKeyComposer(const CKeyComposer&) = delete;
+    CKeyComposer& operator=(const CKeyComposer&) = delete;
+
+    // What the composer tells whoever listens.
+    struct TEvents {
+        CEvent<> ScreenshotAsked;   // "ПЧ": save the terminal screenshot
+        CEvent<> RepeatChanged;     // the repeat timer was started or stopped
+    };
+    TEvents Events;
+
+    const TState& SaveState() const { return *this; }
+    // The repeat timer follows the state loaded.
+    void LoadState(const TState& s);
 
     // One mouse click on key n: latches, the keys' own handlers, or the
     // composing handler. Any n outside 1..87 does nothing.

@@ -41,7 +41,21 @@ void CPanel::SetLamp(TLamp lamp, bool lit, bool& changed)
     if (Lamp[lamp] != state) { Lamp[lamp] = state; changed = true; }
 }
 
+void CPanel::LoadState(const TState& s)
+{
+    const bool wasRunning = RepeatTimerRunning;
+    static_cast<TState&>(*this) = s;
+    if (RepeatTimerRunning != wasRunning) Events.RepeatTimerChanged();
+    Lamp.fill(Unpainted);
+    PaintLamps(true);
+}
+
 void CPanel::UpdateLamps()
+{
+    PaintLamps(CPU.CycleDone || RefreshRequested);
+}
+
+void CPanel::PaintLamps(bool busLamps)
 {
     if (!Visible) return;
     bool changed = false;
@@ -49,7 +63,7 @@ void CPanel::UpdateLamps()
     SetLamp(LIff, CPU.IFF, changed);
     SetLamp(LBusAk, CPU.BUSAK, changed);
     SetLamp(LWait, CPU.WAIT && !CPU.StepPulse, changed);
-    if (CPU.CycleDone || RefreshRequested) {
+    if (busLamps) {
         SetLamp(LM1, CPU.M1, changed);
         SetLamp(LStack, CPU.STACK, changed);
         SetLamp(LHalt, CPU.HALT, changed);

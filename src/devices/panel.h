@@ -12,10 +12,49 @@ class CIntController;
 class CTimer;
 class CKeyboard;
 
+// What the panel holds: its switches, the instruction it feeds, what it
+// captured from the bus, the presses not yet used, and its repeat timer.
+struct TPanelState {
+    static constexpr int SwitchCount = 36;
+    std::array<uint8_t, 3> CommandBytes{};
+    uint8_t CommandIndex = 0;                    // 0..3
+    bool CommandActive = false;
+    uint16_t CapturedAddress = 0;
+    uint8_t CapturedData = 0;
+    bool ShowCapturedAddress = false;
+    bool ShowCapturedData = false;
+    bool AccessPending = false;
+    // A press not yet used by the machine: RESET not yet seen by a bus cycle,
+    // the direct access of "вп" not yet made. A release meanwhile waits for it.
+    bool ResetUnseen = false;
+    bool AccessUnused = false;
+    bool RefreshRequested = false;
+    bool RepeatTimerRunning = true;              // the repeat timer runs while "одн" is up
+    std::array<bool, SwitchCount> Switch{};      // true = down (on)
+    uint8_t DataWord = 0;                        // the data switches as a byte
+    uint16_t AddressWord = 0;                    // the address switches as a word
+
+    bool operator==(const TPanelState&) const = default;
+};
+
 // The control and management panel as a device on the bus: two bus hooks,
 // 36 switches, 36 lamps, and the commands its switches carry.
-class CPanel {
+class CPanel : protected TPanelState {
 public:
+    using TState = TPanelState;
+    using TState::CommandBytes;
+    using TState::CommandIndex;
+    using TState::CommandActive;
+    using TState::CapturedAddress;
+    using TState::CapturedData;
+    using TState::ShowCapturedAddress;
+    using TState::ShowCapturedData;
+    using TState::AccessPending;
+    using TState::ResetUnseen;
+    using TState::AccessUnused;
+    using TState::RefreshRequested;
+    using TState::RepeatTimerRunning;
+
     // Switches in the order the initial state puts them up, with their labels.
     enum TSwitch : uint8_t {
         AddressSwitch0 = 0, AddressSwitch15 = 15,
@@ -32,8 +71,9 @@ public:
         WriteSwitch,                // "чт"/"зап": read or write
         IoSwitch,                   // "зу"/"увв": memory or ports
         CaptureSwitch,              // "зх": the bus request held
-        SwitchCount = 36
     };
+    static_assert(CaptureSwitch + 1 == SwitchCount);
+    using TState::SwitchCount;
     static constexpr TSwitch AddressSwitch(int bit) { return TSwitch(AddressSwitch0 + bit); }
     static constexpr TSwitch DataSwitch(int bit) { return TSwitch(DataSwitch0 + bit); }
     static bool IsMomentary(TSwitch s)
@@ -62,23 +102,9 @@ public:
     };
 
     std::array<int8_t, LampCount> Lamp;          // as last painted
-    std::array<uint8_t, 3> CommandBytes{};
-    uint8_t CommandIndex = 0;
-    bool CommandActive = false;
-    uint16_t CapturedAddress = 0;
-    uint8_t CapturedData = 0;
-    bool ShowCapturedAddress = false;
-    bool ShowCapturedData = false;
-    bool AccessPending = false;
-    // A press not yet used by the machine: RESET not yet seen by a bus cycle,
-    // the direct access of "вп" not yet made. A release meanwhile waits for it.
-    bool ResetUnseen = false;
-    bool AccessUnused = false;
-    bool RefreshRequested = false;
     uint16_t ShownAddress = 0;
     uint8_t ShownData = 0;
     bool Visible = false;             // the panel window is shown: lamps are painted
-    bool RepeatTimerRunning = true;   // the repeat timer runs while "одн" is up
     CMessageLine& Message;
 
     // What the panel tells whoever listens.
@@ -91,6 +117,10 @@ public:
     CPanel(BusRecord& bus, const TUnits& units);
     CPanel(const CPanel&) = delete;
     CPanel& operator=(const CPanel&) = delete;
+
+    const TState& SaveState() const { return *this; }
+    // The lamps are painted anew from the state loaded; the repeat timer follows it.
+    void LoadState(const TState& s);
 
     bool IsDown(TSwitch s) const { return Switch[s]; }
     // Sets a position without running any handler.
@@ -130,13 +160,12 @@ public:
     void Release(TSwitch s);
 
 private:
-    std::array<bool, SwitchCount> Switch{};      // true = down (on)
-    uint8_t DataWord = 0;
-    uint16_t AddressWord = 0;
     BusRecord& Bus;
     TUnits U;
     CCPU& CPU;
     void SetLamp(TLamp lamp, bool lit, bool& changed);
+    // The lamps of the lines; those of the bus and the cycle too when busLamps.
+    void PaintLamps(bool busLamps);
     void SetRepeatTimer(bool running);
     bool PanelInterrupt();
     void StopAtAddress();

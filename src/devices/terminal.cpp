@@ -17,6 +17,12 @@ CTerminal::CTerminal()
     ResetScreen();
 }
 
+void CTerminal::LoadState(const TState& s)
+{
+    static_cast<TState&>(*this) = s;
+    for (uint32_t& v : Versions) ++v;
+}
+
 char CTerminal::DisplayChar(uint8_t code7)
 {
     return code7 >= 0x60 ? char(CyrillicDisplayTable[code7 - 0x60]) : char(code7);

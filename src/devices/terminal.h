@@ -6,21 +6,43 @@
 
 #include "core/event.h"
 
-// The video terminal's screen: 24 rows of 80 characters, KOI-7 N2 codes in,
-// Windows-1251 text out. Rows are held right-trimmed.
-class CTerminal {
-public:
+// What the terminal holds: the screen's rows and the cursor row being
+// written, the cursor, the modes, the busy time and its generator's seed.
+struct TTerminalState {
     static constexpr int RowCount = 24;
     static constexpr int ColCount = 80;
 
-    int8_t CursorRow = 0;
-    int8_t CursorCol = 1;
+    int8_t CursorRow = 0;           // 0..23
+    int8_t CursorCol = 1;           // 1..81
     char CharUnderCursor = ' ';
     bool EscapePending = false;
     bool FixedFormat = false;
     bool FullScroll = true;
     bool ScrollMode = true;
     int32_t BusyCount = 0;
+    std::array<std::array<char, ColCount>, RowCount> Rows{};
+    std::array<uint8_t, RowCount> RowLength{};   // 0..80
+    std::array<char, ColCount> LineBuffer{};     // the cursor row, padded with blanks
+    uint32_t Random = 0x5A17C3E9u;
+
+    bool operator==(const TTerminalState&) const = default;
+};
+
+// The video terminal's screen: 24 rows of 80 characters, KOI-7 N2 codes in,
+// Windows-1251 text out. Rows are held right-trimmed.
+class CTerminal : protected TTerminalState {
+public:
+    using TState = TTerminalState;
+    using TState::RowCount;
+    using TState::ColCount;
+    using TState::CursorRow;
+    using TState::CursorCol;
+    using TState::CharUnderCursor;
+    using TState::EscapePending;
+    using TState::FixedFormat;
+    using TState::FullScroll;
+    using TState::ScrollMode;
+    using TState::BusyCount;
 
     // What the terminal tells whoever listens.
     struct TEvents {
@@ -35,6 +57,10 @@ public:
     CTerminal& operator=(const CTerminal&) = delete;
     // The keyboard's KR mode flag: in KR the terminal echoes what it is sent.
     void AttachKeyboardMode(const bool& modeKR) { KeyboardModeKR = &modeKR; }
+
+    const TState& SaveState() const { return *this; }
+    // Every row's version moves: the windows draw the screen anew.
+    void LoadState(const TState& s);
 
     void PutChar(uint8_t b);
     void PortOutput(uint8_t b);
@@ -56,11 +82,7 @@ public:
 
 private:
     const bool* KeyboardModeKR = nullptr;
-    std::array<std::array<char, ColCount>, RowCount> Rows{};
-    std::array<uint8_t, RowCount> RowLength{};
     std::array<uint32_t, RowCount> Versions{};
-    std::array<char, ColCount> LineBuffer{};     // the cursor row, padded with blanks
-    uint32_t Random = 0x5A17C3E9u;
 
     char& LineAt(int col) { return LineBuffer[col - 1]; }
     void StoreLine();

@@ -2,15 +2,28 @@
 #include <cstdint>
 #include <string>
 
-// The run state of the emulation loop and the arithmetic of its timers.
-struct CRunControl {
+// The machine's part of the run state: running or stopped, a step asked
+// for, and the bus cycles counted toward the second.
+struct TRunState {
     bool Running = true;
     bool StepRequest = false;
+    int32_t CycleCount = 0;
+
+    bool operator==(const TRunState&) const = default;
+};
+
+// The run state of the emulation loop and the arithmetic of its timers. The
+// loop's own figures (the cycles per update and their tuning) are no state
+// of the machine.
+struct CRunControl : TRunState {
+    using TState = TRunState;
     bool LoopFree = true;
     int32_t StandardCycles = 2000;
     int32_t CyclesPerUpdate = 2000;
-    int32_t CycleCount = 0;
     bool AutoSpeed = false;
+
+    const TState& SaveState() const { return *this; }
+    void LoadState(const TState& s) { static_cast<TState&>(*this) = s; }
 
     static constexpr int32_t TargetCyclesPerSecond = 500000;
     static constexpr int32_t MinCyclesPerUpdate = 10;

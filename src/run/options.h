@@ -29,7 +29,8 @@ inline constexpr const char* kUsage =
     "--until-halt are refused. The CP/M console reads --keys, then standard input\n"
     "when it is not a terminal; --cpm-dir makes DIR drive A:, --cpm-args gives the\n"
     "command tail. A source (.asm, .a80, .s) is assembled first; its errors print\n"
-    "as FILE:LINE:COLUMN: message and nothing is loaded. --disasm lists and stops,\n"
+    "as FILE:LINE:COLUMN: message and nothing is loaded; its labels serve --break\n"
+    "and either end of --disasm. --disasm lists and stops,\n"
     "nothing runs: --trace, --break, --keys, --until and --until-halt are refused\n"
     "beside it.\n";
 

@@ -88,6 +88,8 @@ private:
     CMachine& M;
     CListeners Listeners;   // the windows' listeners to the machine's events
     void ListenToTheMachine();
+    // The windows and the shared settings after a state was loaded.
+    void FollowLoadedState();
     void Wire();
 };
 

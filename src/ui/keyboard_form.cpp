@@ -158,7 +158,6 @@ void TKeyboardLamp::paintEvent(QPaintEvent*)
 
 TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWidget* parent)
     : TMachineForm(keys, parent, Qt::Window | Qt::FramelessWindowHint),
-      Composer(machine.Keyboard, machine.Terminal),
       M(machine), UiState(state)
 {
     setWindowTitle(QStringLiteral("Зорван - Клавиатура"));
@@ -176,11 +175,7 @@ TKeyboardForm::TKeyboardForm(CMachine& machine, TUiState& state, THostKeyboard* 
     RepeatTimer->setInterval(100);
     connect(RepeatTimer, &QTimer::timeout, this, &TKeyboardForm::RepeatKey);
 
-    Composer.SaveScreenshot = [this] { emit ScreenshotAsked(); };
-    Composer.RepeatChanged = [this] {
-        if (Composer.RepeatRunning) RepeatTimer->start();
-        else RepeatTimer->stop();
-    };
+    FollowRepeatTimer();
     UpdateKeyboardLamps();
 }
 
@@ -263,10 +258,15 @@ void TKeyboardForm::UpdateKeys()
     }
 }
 
+void TKeyboardForm::FollowRepeatTimer()
+{
+    if (M.KeyComposer.RepeatRunning == RepeatTimer->isActive()) return;
+    if (M.KeyComposer.RepeatRunning) RepeatTimer->start();
+    else RepeatTimer->stop();
+}
+
 void TKeyboardForm::ResetLook()
 {
-    Composer.Reset();
-    RepeatTimer->stop();
     for (int n = 1; n <= KeyTable::Count; ++n) {
         Keys[n]->setDown(false);
         Keys[n]->update();
@@ -276,17 +276,17 @@ void TKeyboardForm::ResetLook()
 
 void TKeyboardForm::SpeedButtonClick(int n)
 {
-    Composer.Click(n);
+    M.KeyClick(n);
 }
 
 void TKeyboardForm::RepeatKey()
 {
-    Composer.RepeatKey();
+    M.KeyRepeatTick();
 }
 
 void TKeyboardForm::InitialStateClick()
 {
-    M.Keyboard.ResetKeyboard();
+    M.Input(TInput::Of(TInputKind::KeyboardReset));
 }
 
 void TKeyboardForm::HideKeyboardClick()

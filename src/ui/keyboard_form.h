@@ -8,7 +8,6 @@
 #include "ui/ui_state.h"
 #include "ui/machine_form.h"
 #include "ui/window_drag.h"
-#include "devices/key_composer.h"
 
 class QAction;
 class QMenu;
@@ -57,10 +56,7 @@ public:
     QMenu* KeyboardMenu;
     QAction* InitialStateAction;             // "Исходное состояние клавиатуры"
     QAction* HideKeyboardAction;             // "Скрыть клавиатуру"
-    QTimer* RepeatTimer;          // 100 ms auto-repeat
-
-    // The click logic and its state (composition flags, the repeated key).
-    CKeyComposer Composer;
+    QTimer* RepeatTimer;          // 100 ms auto-repeat: the machine's key composer ticks
 
     TWindowDrag Drag;
     // Dragged near the bottom left corner of this window (the terminal), the keyboard snaps under it.
@@ -72,8 +68,10 @@ public:
     bool KeyShownDown(int n) const;
 
     void UpdateKeyboardLamps();
-    // Keys back to their initial look; the auto-repeat timer stops.
+    // Keys back to their initial look.
     void ResetLook();
+    // The repeat timer runs while the key composer's repeat does.
+    void FollowRepeatTimer();
     // Repaint the keys whose down state changed.
     void UpdateKeys();
 
@@ -85,10 +83,6 @@ public:
     void FormMouseDown(QMouseEvent* event);
     void FormMouseMove(QMouseEvent* event);
     void FormMouseUp(QMouseEvent* event);
-
-signals:
-    // The key composer asks for a copy of the terminal's screen to be saved.
-    void ScreenshotAsked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -149,6 +149,13 @@ bool TSetupForm::ApplySettings()
     return true;
 }
 
+void TSetupForm::FollowMachineSettings(const TSettings& settings)
+{
+    CheckFF->setChecked(settings.FixedFormat);
+    CheckChSV->setChecked(settings.PartialScroll);
+    ClearKeyboardBuffer->setChecked(settings.ClearKeyboardBuffer);
+}
+
 void TSetupForm::ShowTunedCycles(int cycles) { CyclesEdit->setText(QString::number(cycles)); }
 
 void TSetupForm::StandardButtonClick()

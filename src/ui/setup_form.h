@@ -33,6 +33,8 @@ public:
     // Commits the dialog's values (the cycles straight into the machine). False
     // when the cycles text was not a number (reported; nothing else applied).
     bool ApplySettings();
+    // A machine state was loaded: its terminal modes and keyboard setting show.
+    void FollowMachineSettings(const TSettings& settings);
     // The speed tuning chose a number: the cycles field shows it.
     void ShowTunedCycles(int cycles);
     // The terminal's text colour for a brightness position.

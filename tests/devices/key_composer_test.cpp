@@ -20,7 +20,7 @@ protected:
     std::unique_ptr<CMachine> Owner = std::make_unique<CMachine>();
     CMachine& m = *Owner;
     CKeyboard& k = m.Keyboard;
-    CKeyComposer c{m.Keyboard, m.Terminal};
+    CKeyComposer& c = m.KeyComposer;
     int Lamps = 0;
     int KeyLooks = 0;
     int RepeatChanges = 0;
@@ -30,8 +30,8 @@ protected:
     {
         m.Keyboard.Events.LampsChanged.Add([this] { ++Lamps; });
         m.Keyboard.Events.KeysChanged.Add([this] { ++KeyLooks; });
-        c.RepeatChanged = [this] { ++RepeatChanges; };
-        c.SaveScreenshot = [this] { ++Screenshots; };
+        c.Events.RepeatChanged.Add([this] { ++RepeatChanges; });
+        c.Events.ScreenshotAsked.Add([this] { ++Screenshots; });
     }
 
     // Everything waiting in the ring, taken out.

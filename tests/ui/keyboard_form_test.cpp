@@ -274,14 +274,14 @@ TEST_F(KeyboardFormTest, RepeatTimerSendsTheLastKeyUntilReleased)
     K->show();
     Click(87);
     EXPECT_FALSE(K->RepeatTimer->isActive());
-    EXPECT_EQ(K->Composer.LastKey, 0);
+    EXPECT_EQ(M->KeyComposer.LastKey, 0);
 
     Click(87);
     Click(39);
     Main->ResetKeyboardAction->trigger();                 // the keyboard reset stops the repeat
     EXPECT_FALSE(K->RepeatTimer->isActive());
     EXPECT_FALSE(K->KeyShownDown(87));
-    EXPECT_EQ(K->Composer.LastKey, 0);
+    EXPECT_EQ(M->KeyComposer.LastKey, 0);
 }
 
 // ---- Popup menu and closing ----
