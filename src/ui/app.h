@@ -27,6 +27,7 @@ class TRunLoop;
 class TSetupForm;
 class TSourceForm;
 class TSplashForm;
+class TStateFiles;
 class TTerminalForm;
 class TWindowArrangement;
 
@@ -50,6 +51,7 @@ public:
     std::unique_ptr<TDumpFiles> DumpFiles;
     std::unique_ptr<TProgramFiles> ProgramFiles;
     std::unique_ptr<TPaste> Paste;
+    std::unique_ptr<TStateFiles> StateFiles;
 
     // One window: its item in "Показать" (none for the main window and the
     // dialogs), the window, and its part of a refresh of the machine windows.
