@@ -66,11 +66,12 @@ std::vector<std::string> Plain(const TOptions& o)
     if (!o.CpmDir.empty()) add("--cpm-dir", o.CpmDir);
     if (!o.CpmArgs.empty()) add("--cpm-args", o.CpmArgs);
     const TDebugOptions& d = o.Debug;
-    for (const auto& l : d.HexLoads) add("--load", l.File + "@" + HexWord(l.Offset));
+    for (const auto& l : d.HexLoads) add("--load", l.Source ? l.File : l.File + "@" + HexWord(l.Offset));
     for (uint16_t b : d.Breaks) add("--break", "0x" + HexWord(b).substr(0, 4));
     if (d.Regs) a.push_back("--regs");
     if (d.Trace) add("--trace", std::to_string(d.Trace));
     if (d.Disasm) add("--disasm", HexWord(d.Disasm->first) + "," + HexWord(d.Disasm->second));
+    if (d.DisasmNames) add("--disasm", d.DisasmNames->first + "," + d.DisasmNames->second);
     for (const auto& s : d.Saves) add("--save", s.File + "@" + HexWord(s.First) + "," + HexWord(s.Last));
     return a;
 }
@@ -78,8 +79,8 @@ std::vector<std::string> Plain(const TOptions& o)
 bool Same(const TDebugOptions& x, const TDebugOptions& y)
 {
     auto loads = [](const TDebugOptions& d) {
-        std::vector<std::pair<std::string, uint16_t>> v;
-        for (const auto& l : d.HexLoads) v.emplace_back(l.File, l.Offset);
+        std::vector<std::tuple<std::string, uint16_t, bool>> v;
+        for (const auto& l : d.HexLoads) v.emplace_back(l.File, l.Offset, l.Source);
         return v;
     };
     auto saves = [](const TDebugOptions& d) {
@@ -88,7 +89,7 @@ bool Same(const TDebugOptions& x, const TDebugOptions& y)
         return v;
     };
     return loads(x) == loads(y) && x.Breaks == y.Breaks && x.Regs == y.Regs && x.Trace == y.Trace &&
-           x.Disasm == y.Disasm && saves(x) == saves(y);
+           x.Disasm == y.Disasm && x.DisasmNames == y.DisasmNames && saves(x) == saves(y);
 }
 
 bool Same(const TOptions& x, const TOptions& y)

@@ -388,6 +388,7 @@ private:
                 Loc = 0x10000;
                 return;
             }
+            ln.Reserved = uint32_t(v.Value);
             Loc += uint32_t(v.Value);
             return;
         }

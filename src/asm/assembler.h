@@ -29,6 +29,7 @@ struct TAsmLine {
     bool HasValue = false;      // EQU, SET, =: the value defined
     uint16_t Value = 0;
     std::vector<uint8_t> Bytes; // code and data it gave (none for a line in error)
+    uint32_t Reserved = 0;      // DS: the bytes it reserved
 };
 
 struct TAsmResult {

@@ -53,7 +53,8 @@ std::string Disassemble(uint8_t opcode, uint8_t b1, uint8_t b2, const TDisasmSty
     } else {
         const uint16_t word = uint16_t(b2 << 8 | b1);
         const TSymbol* name = style.Symbols ? style.Symbols->At(word, f.TakesCodeAddress()) : nullptr;
-        value = name ? name->Name : Number(word, 4, style.Form);
+        const std::string inside = !name && f.TakesCodeAddress() && style.Inside ? style.Inside(word) : std::string();
+        value = name ? name->Name : !inside.empty() ? inside : Number(word, 4, style.Form);
     }
     return s + (f.RegisterCount > 0 ? "," : " ") + value;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TDisasmStyle {
     // Names for word operands: a jump or call target by any symbol of its
     // value, other addresses by a label only.
     const CSymbolTable* Symbols = nullptr;
+    // A jump or call target that is no symbol's value: a name for a place
+    // inside a label's code ("LOOP+2"), or empty for none.
+    std::function<std::string(uint16_t)> Inside;
 };
 
 // Bytes an instruction takes, opcode included (1 for the codes without an instruction).

@@ -1,12 +1,22 @@
 #include "machine/debugger.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/hex.h"
 #include "core/microprogram.h"
 #include "asm/disasm.h"
+#include "machine/program_symbols.h"
 
 bool CDebugger::BeforeCycle(const CCPU& cpu)
+{
+    BeforeReplayCycle(cpu);
+    const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
+    if (!fetchNext || CycleCounter == ResumeAt) return false;
+    return AtInstruction(cpu);
+}
+
+void CDebugger::BeforeReplayCycle(const CCPU& cpu)
 {
     Pre.Step = cpu.StepIndex;
     Pre.CR = cpu.CR;
@@ -15,9 +25,19 @@ bool CDebugger::BeforeCycle(const CCPU& cpu)
     Pre.Hold = cpu.BUSRQ && !cpu.GrantInhibit;
     Pre.Wait = cpu.WAIT && !cpu.StepPulse;
     Pre.IntPending = cpu.INTRQ && cpu.IFF;
-    const bool fetchNext = Pre.Step == -1 && !(Pre.Inte | Pre.Reset | Pre.Hold | Pre.Wait | Pre.IntPending);
-    if (!fetchNext || CycleCounter == ResumeAt) return false;
-    return AtInstruction(cpu);
+}
+
+void CDebugger::Rewind(uint64_t cycle)
+{
+    CycleCounter = cycle;
+    ResumeAt = cycle;
+    ClearTrace();
+}
+
+void CDebugger::SetCounting(bool on)
+{
+    CountOn = on;
+    UpdateArmed();
 }
 
 bool CDebugger::AfterCycle(const CCPU& cpu, const BusRecord& bus)
@@ -30,7 +50,7 @@ bool CDebugger::AfterCycle(const CCPU& cpu, const BusRecord& bus)
 
 void CDebugger::UpdateArmed()
 {
-    Armed = Breakpoints.any() || !Watches.empty() || TraceOn || Mode != TStepMode::None;
+    Armed = Breakpoints.any() || !Watches.empty() || TraceOn || CountOn || Mode != TStepMode::None;
 }
 
 void CDebugger::SetBreakpoint(uint16_t address, bool on)
@@ -265,7 +285,7 @@ std::string WhereName(uint8_t c)
 
 }  // namespace
 
-TCycleInfo DescribeCycle(const TTraceRecord& r)
+TCycleInfo DescribeCycle(const TTraceRecord& r, const CProgramSymbols* names)
 {
     TCycleInfo i;
     i.Opcode = r.Opcode;
@@ -276,7 +296,8 @@ TCycleInfo DescribeCycle(const TTraceRecord& r)
     case TCycleKind::Fetch:
         i.Number = 1;
         i.Purpose = TPurpose::Fetch;
-        i.Instruction = Disassemble(r.Opcode, r.Operands[0], r.Operands[1]);
+        i.Instruction = names ? Disassemble(r.Opcode, r.Operands[0], r.Operands[1], names->Style())
+                              : Disassemble(r.Opcode, r.Operands[0], r.Operands[1]);
         break;
     case TCycleKind::ForcedRst: i.Number = 1; i.Purpose = TPurpose::ForcedRst; break;
     case TCycleKind::IntAck: i.Purpose = TPurpose::IntAck; break;
@@ -293,9 +314,9 @@ TCycleInfo DescribeCycle(const TTraceRecord& r)
     return i;
 }
 
-std::string CyclePurpose(const TTraceRecord& r)
+std::string CyclePurpose(const TTraceRecord& r, const CProgramSymbols* names)
 {
-    const TCycleInfo i = DescribeCycle(r);
+    const TCycleInfo i = DescribeCycle(r, names);
     const std::string m = i.Number ? "M" + std::to_string(i.Number) + ": " : "";
     const std::string word = i.WordIsAddress ? " address byte " : " data byte ";
     switch (i.Purpose) {
@@ -364,17 +385,27 @@ std::string StatusNames(uint8_t s)
     return out;
 }
 
-std::string FormatTraceHead(const TTraceRecord& r)
+std::string FormatTraceHead(const TTraceRecord& r, const CProgramSymbols* names)
 {
     const char* dir = r.Dir == bus::Read ? "R" : r.Dir == bus::Write ? "W" : "-";
     const char* space = r.Space == bus::Memory ? "MEM" : r.Space == bus::IO ? "I/O" : "-";
-    char head[96];
-    std::snprintf(head, sizeof head, "%10llu  %04X  %02X  %s %-3s  %02X %-14s ", static_cast<unsigned long long>(r.Cycle),
-                  unsigned(r.Address), unsigned(r.Data), dir, space, unsigned(r.Status), StatusNames(r.Status).c_str());
-    return head;
+    std::string place;
+    if (names && !names->Empty()) {
+        place = r.Space == bus::Memory ? names->Describe(r.Address) : std::string();
+        place.resize(std::max(place.size(), size_t(names->NameWidth())), ' ');
+        place += ' ';
+    }
+    char where[32], what[64];
+    std::snprintf(where, sizeof where, "%10llu  %04X  ", static_cast<unsigned long long>(r.Cycle), unsigned(r.Address));
+    std::snprintf(what, sizeof what, "%02X  %s %-3s  %02X %-14s ", unsigned(r.Data), dir, space, unsigned(r.Status),
+                  StatusNames(r.Status).c_str());
+    return where + place + what;
 }
 
-std::string FormatTraceRecord(const TTraceRecord& r) { return FormatTraceHead(r) + CyclePurpose(r); }
+std::string FormatTraceRecord(const TTraceRecord& r, const CProgramSymbols* names)
+{
+    return FormatTraceHead(r, names) + CyclePurpose(r, names);
+}
 
 std::string StopReasonText(const TStopReason& r)
 {

@@ -8,6 +8,8 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 
+class CProgramSymbols;
+
 // The 8080 status word of a bus cycle, bit by bit.
 namespace status {
 enum : uint8_t { INTA = 0x01, WO = 0x02, STACK = 0x04, HLTA = 0x08, OUT = 0x10, M1 = 0x20, INP = 0x40, MEMR = 0x80 };
@@ -61,15 +63,18 @@ struct TCycleInfo {
     uint8_t Data = 0;           // the byte the cycle moved
     uint8_t Port = 0;
 };
-TCycleInfo DescribeCycle(const TTraceRecord& r);
+// With names, a fetched instruction names its target ("JNZ LOOP").
+TCycleInfo DescribeCycle(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // "M1: opcode fetch 3Eh (MVI A,05h)", "M3: stack write of the high PC byte".
-std::string CyclePurpose(const TTraceRecord& r);
+std::string CyclePurpose(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // "MEMR M1 WO": the status bits that are 1.
 std::string StatusNames(uint8_t status);
-// The columns of a trace line before its purpose: cycle, address, data, direction, space, status.
-std::string FormatTraceHead(const TTraceRecord& r);
+// The columns of a trace line before its purpose: cycle, address, data,
+// direction, space, status. With names known, the address is followed by
+// the name of its place in the program ("LOOP+2"; blank for I/O and elsewhere).
+std::string FormatTraceHead(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 // One line of the trace: its columns, then the purpose in English.
-std::string FormatTraceRecord(const TTraceRecord& r);
+std::string FormatTraceRecord(const TTraceRecord& r, const CProgramSymbols* names = nullptr);
 
 enum class TWatchKind : uint8_t { MemoryRead, MemoryWrite, PortIn, PortOut };
 struct TWatchpoint {
@@ -160,10 +165,18 @@ public:
     }
 
     uint64_t Cycles() const { return CycleCounter; }
+    // Keeps the machine armed so that every cycle is counted (the history's need).
+    void SetCounting(bool on);
+    // The machine was put back to the state after `cycle` cycles: the count
+    // follows, the trace starts again, and the run goes on from here without
+    // stopping at once.
+    void Rewind(uint64_t cycle);
 
     // True: stop before this cycle (the processor is at the start of an
     // instruction the debugger stops at). Out of line: only an armed machine calls it.
     bool BeforeCycle(const CCPU& cpu);
+    // What BeforeCycle notes of the processor for the trace, with no stop: a replay's.
+    void BeforeReplayCycle(const CCPU& cpu);
     // True: stop after this cycle (a watchpoint saw it).
     bool AfterCycle(const CCPU& cpu, const BusRecord& bus);
 
@@ -172,6 +185,7 @@ private:
     std::bitset<0x10000> Breakpoints;
     std::vector<TWatchpoint> Watches;
     bool TraceOn = false;
+    bool CountOn = false;
     std::array<TTraceRecord, TraceCapacity> Trace{};
     size_t TraceNext = 0, TraceCount = 0;
     TStepMode Mode = TStepMode::None;

@@ -162,13 +162,13 @@ void KeyUp(CMachine& m, uint8_t vk)
 void CHeldKeys::Down(CMachine& m, uint8_t vk)
 {
     Held[vk] = true;
-    KeyDown(m, vk);
+    m.Input(TInput::Of(TInputKind::HostKeyDown, vk));
 }
 
 void CHeldKeys::Up(CMachine& m, uint8_t vk)
 {
     Held[vk] = false;
-    KeyUp(m, vk);
+    m.Input(TInput::Of(TInputKind::HostKeyUp, vk));
 }
 
 void CHeldKeys::ReleaseAll(CMachine& m)

@@ -26,14 +26,22 @@ CRomFile::CRomFile(CShadowMemory& shadowMemory, std::string path)
 
 TImageLoad CRomFile::LoadRom()
 {
-    Last = {};
-    if (RomPath.empty()) {
-        ShadowMemory.ZeroRom();
-        return Last;
-    }
-    const TFileRead file = ReadRegularFile(RomPath, CShadowMemory::RomSize);
-    Last = {file.Status, file.Bytes.size(), file.Longer};
-    if (!file.Status.Ok()) ShadowMemory.ZeroRom();
-    else ShadowMemory.LoadRomBytes(file.Bytes);   // a short file replaces only what it holds
+    PutRom(ReadRom());
     return Last;
+}
+
+CRomFile::TRomRead CRomFile::ReadRom()
+{
+    Last = {};
+    if (RomPath.empty()) return {};
+    TFileRead file = ReadRegularFile(RomPath, CShadowMemory::RomSize);
+    Last = {file.Status, file.Bytes.size(), file.Longer};
+    if (!file.Status.Ok()) return {};
+    return {true, std::move(file.Bytes)};
+}
+
+void CRomFile::PutRom(const TRomRead& image)
+{
+    if (!image.Ok) ShadowMemory.ZeroRom();
+    else ShadowMemory.LoadRomBytes(image.Bytes);   // a short file replaces only what it holds
 }

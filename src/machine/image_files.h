@@ -25,6 +25,14 @@ public:
     // a zero ROM, as does an empty path (then Loaded is 0 and all is well).
     // The overlay is switched on again either way.
     TImageLoad LoadRom();
+    // Its two halves: the read (which sets LastLoad; Ok false: a zero ROM
+    // goes in) and the image put in place.
+    struct TRomRead {
+        bool Ok = false;
+        std::vector<uint8_t> Bytes;
+    };
+    TRomRead ReadRom();
+    void PutRom(const TRomRead& image);
     const TImageLoad& LastLoad() const { return Last; }
     const std::string& Path() const { return RomPath; }
     void SetPath(std::string path) { RomPath = std::move(path); }

@@ -55,8 +55,16 @@ TKeyCodes TextToKeyCodes(std::string_view utf8)
 
 bool CTypeAhead::Feed(CKeyboard& keyboard)
 {
-    if (!Pending() || !keyboard.IsModeKR() || !keyboard.BufferEmpty()) return false;
-    keyboard.PutKey(uint8_t(Codes[Next++]));
-    if (!Pending()) Cancel();
+    const int code = Take(keyboard);
+    if (code < 0) return false;
+    keyboard.PutKey(uint8_t(code));
     return true;
+}
+
+int CTypeAhead::Take(const CKeyboard& keyboard)
+{
+    if (!Pending() || !keyboard.IsModeKR() || !keyboard.BufferEmpty()) return -1;
+    const int code = uint8_t(Codes[Next++]);
+    if (!Pending()) Cancel();
+    return code;
 }

@@ -23,6 +23,8 @@ public:
     void Add(std::string_view codes) { Codes.append(codes); }
     // True when a code went to the keyboard.
     bool Feed(CKeyboard& keyboard);
+    // The code Feed would hand over now, taken from the queue; -1: none yet.
+    int Take(const CKeyboard& keyboard);
     // Drops the codes not yet typed and gives their memory back.
     void Cancel()
     {

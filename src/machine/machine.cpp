@@ -52,7 +52,29 @@ void CMachine::Load(const TMachineState& s)
 uint64_t CMachine::RunBatch(int n)
 {
     Debug.StopPending = false;
-    return n > 0 ? RunAskingAtBoundaries(uint64_t(n), [] { return false; }) : 0;
+    if (n <= 0) return 0;
+    if (FuturePending()) [[unlikely]] return RunBatchThroughFuture(uint64_t(n));
+    return RunAskingAtBoundaries(uint64_t(n), [] { return false; });
+}
+
+// The recorded inputs come in at their cycles, as they came when recorded.
+uint64_t CMachine::RunBatchThroughFuture(uint64_t n)
+{
+    uint64_t done = 0;
+    while (done < n && !Debug.StopPending) {
+        while (FuturePending() && Future[FutureNext].Cycle <= Debug.Cycles()) Apply(Future[FutureNext++]);
+        if (!FuturePending()) {
+            Future.clear();
+            FutureNext = 0;
+            return done + RunAskingAtBoundaries(n - done, [] { return false; });
+        }
+        const uint64_t ahead = Future[FutureNext].Cycle - Debug.Cycles();
+        const uint64_t ran = RunAskingAtBoundaries(std::min(ahead, n - done), [] { return false; });
+        done += ran;
+        if (ran == 0) break;
+    }
+    while (FuturePending() && Future[FutureNext].Cycle <= Debug.Cycles()) Apply(Future[FutureNext++]);
+    return done;
 }
 
 void CMachine::PanelRefresh()
@@ -84,14 +106,17 @@ void CMachine::ProcessorReset()
     Panel.UpdateLamps();
 }
 
-void CMachine::RestartUnits()
+void CMachine::RestartUnits() { Restart(); }
+
+void CMachine::RestartUnits(const CRomFile::TRomRead& rom)
 {
     Debug.CancelStep();
+    Symbols.Clear();
     Terminal.ResetScreen();
     Panel.InitialState();
     Keyboard.ResetKeyboard();
     Memory.Clear();
-    RomFile.LoadRom();
+    RomFile.PutRom(rom);
     CPU.Reset();
     Timer.Reset();
     CPU.Events.StateChanged();

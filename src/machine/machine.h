@@ -15,7 +15,10 @@
 #include "core/shadow_memory.h"
 #include "core/timer.h"
 #include "machine/debugger.h"
+#include "machine/program_symbols.h"
 #include "machine/image_files.h"
+#include "machine/history_marks.h"
+#include "machine/input.h"
 #include "machine/machine_state.h"
 #include "machine/quiet_run.h"
 #include "devices/panel.h"
@@ -59,8 +62,17 @@ public:
     CPanel Panel;
     CRunControl Run;
     CDebugger Debug;
+    // The history's hook on the debugged loop, and the recorded inputs a run
+    // from the past applies as it reaches their cycles.
+    CCycleRecorder Recorder;
+    std::vector<TInput> Future;
+    size_t FutureNext = 0;
+    // The names of the program last assembled into memory (cleared by a restart).
+    CProgramSymbols Symbols;
     // A batch of bus cycles (one RunCycles call) ended.
     CEvent<> CyclesRun;
+    // An input from outside took effect (stamped with its cycle): the history records it.
+    CEvent<const TInput&> InputTaken;
     // Load put a whole state in place: whatever shows the machine or
     // follows its settings reads it anew.
     CEvent<> StateLoaded;
@@ -176,21 +188,51 @@ public:
     // RunCycles, the runner's chunks. It clears Debug.StopPending first; a stop
     // of the debugger ends it early.
     uint64_t RunBatch(int n);
+    // One cycle of a replay: the full bus cycle, counted and traced by the
+    // debugger, with no stop of its own.
+    void ReplayCycle()
+    {
+        Debug.BeforeReplayCycle(CPU);
+        BusCycle();
+        Debug.AfterCycle(CPU, Bus);
+        if (Recorder.On) Recorder.AfterCycle(Debug.Cycles(), CPU, Bus);
+    }
+    bool FuturePending() const { return FutureNext < Future.size(); }
+    void DropFuture()
+    {
+        Future.clear();
+        FutureNext = 0;
+    }
 
     // One call of the emulation loop: a batch of bus cycles (or one, for a
     // step or in slow speed), then the refresh of the visible windows.
     void RunCycles(bool slowSpeed);
 
+    // The one entry of inputs from outside: stamps the input with the bus
+    // cycles the debugger counted, applies it and tells InputTaken. False,
+    // and nothing recorded, when the machine refuses it (a PC edit inside an
+    // instruction).
+    bool Input(TInput in);
+    // Applies an input: the live half of Input, and the whole of a replay.
+    bool Apply(const TInput& in);
+    // Inputs that read a file first: the bytes read become the input.
+    // "Перезапуск" reads the ROM image again (RomFile.LastLoad() tells how it went).
+    void Restart();
+    TImageLoad LoadDumpFile(const std::string& path);
+
     // "Сброс микропроцессора".
     void ProcessorReset();
     // The machine's part of "Перезапуск": screen, panel, keyboard, memory, ROM, processor, timer.
+    // The first reads the ROM file and goes through Input; the second puts the image read.
     void RestartUnits();
+    void RestartUnits(const CRomFile::TRomRead& rom);
 
 private:
     static constexpr uint64_t MinTimerRun = 16;     // shorter runs to the timer's event go cycle by cycle
     using TQuietRun = CQuietRun<CMachine>;
     friend TQuietRun;
     void PanelRefresh();
+    uint64_t RunBatchThroughFuture(uint64_t n);
     // RunAskingEachCycle with the debugger armed: every cycle a full one, watched
     // before (breakpoints, steps) and after (watchpoints, trace).
     template <class TStop>
@@ -200,7 +242,9 @@ private:
         while (done < maxCycles && !Debug.BeforeCycle(CPU)) {
             BusCycle();
             ++done;
-            if (Debug.AfterCycle(CPU, Bus) || stop()) break;
+            const bool watched = Debug.AfterCycle(CPU, Bus);
+            if (Recorder.On) Recorder.AfterCycle(Debug.Cycles(), CPU, Bus);
+            if (watched || stop()) break;
         }
         return done;
     }

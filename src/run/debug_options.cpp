@@ -101,6 +101,7 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
             HexLoads.push_back({v, 0, true});
             return true;
         }
+        if (IsSourceName(file)) throw TError("--load " + v + ": a source is placed by its own ORG, not at an address");
         if (!IsHexName(file)) return false;     // a binary file at an address
         ++i;
         HexLoads.push_back({file, at == std::string::npos ? uint16_t(0) : Address(v.substr(at + 1), "--load offset")});
@@ -116,7 +117,13 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
     } else if (a == "--trace") {
         Trace = TraceCount(value());
     } else if (a == "--disasm") {
-        Disasm = Range(value(), "--disasm");
+        const std::string v = value();
+        // A label at either end is read once the sources are loaded.
+        const auto ends = SplitHexRange(v);
+        const std::string first = ends ? Trimmed(std::string(ends->first)) : "";
+        const std::string last = ends ? Trimmed(std::string(ends->second)) : "";
+        if (!first.empty() && !last.empty() && (LooksLikeName(first) || LooksLikeName(last))) DisasmNames = {first, last};
+        else Disasm = Range(v, "--disasm");
     } else if (a == "--save") {
         const std::string v = value();
         const auto at = v.rfind('@');
@@ -132,9 +139,9 @@ bool TDebugOptions::Take(int argc, char** argv, int& i)
 void TDebugOptions::Prepare(CMachine& m, std::FILE* errors) const
 {
     std::vector<std::vector<TProgramSegment>> files;
+    std::vector<TAsmResult> sources;
     std::string listing;
     int failed = 0;
-    Symbols.Clear();
     for (const THexLoad& l : HexLoads) {
         if (!l.Source) {
             THexResult r = ParseIntelHex(ReadText(l.File), l.Offset);
@@ -146,8 +153,8 @@ void TDebugOptions::Prepare(CMachine& m, std::FILE* errors) const
         for (const TAsmError& e : r.Errors) std::fprintf(errors, "%s\n", AsmErrorText(l.File, e).c_str());
         failed += int(r.Errors.size());
         listing += FormatAsmListing(r) + "\n" + FormatSymbolTable(r.Symbols);
-        for (const TSymbol* s : r.Symbols.ByName()) Symbols.Define(*s);
-        files.push_back(std::move(r.Segments));
+        files.push_back(r.Segments);
+        sources.push_back(std::move(r));
     }
     if (!ListingFile.empty()) {
         if (std::none_of(HexLoads.begin(), HexLoads.end(), [](const THexLoad& l) { return l.Source; }))
@@ -156,12 +163,16 @@ void TDebugOptions::Prepare(CMachine& m, std::FILE* errors) const
     }
     if (failed > 0)
         throw TError(std::to_string(failed) + (failed == 1 ? " error" : " errors") + " in the source: nothing loaded");
+    CProgramSymbols symbols;
+    for (const TAsmResult& r : sources) symbols.Add(r);
     std::vector<uint16_t> breaks = Breaks;
     for (const std::string& name : BreakNames) {
-        if (const auto a = Symbols.Address(name)) breaks.push_back(*a);
-        else if (const auto h = ParseHexAddress(name)) breaks.push_back(*h);
-        else throw TError("--break: neither a hexadecimal address 0000 to FFFF nor a label of the source: " + name);
+        const auto a = symbols.Address(name);
+        if (!a) throw TError("--break: neither a hexadecimal address 0000 to FFFF nor a label of the source: " + name);
+        breaks.push_back(*a);
     }
+    m.Symbols = std::move(symbols);
+    (void)DisasmRange(m);       // an unknown name is refused before anything runs
     for (const auto& segments : files)
         for (const TProgramSegment& s : segments)
             std::copy(s.Bytes.begin(), s.Bytes.end(), m.Memory.Ram.begin() + s.Address);
@@ -185,14 +196,30 @@ std::string RegistersText(const CMachine& m)
 std::string TDebugOptions::Listing(const CMachine& m) const
 {
     std::string out;
-    if (!Disasm) return out;
-    const TDisasmStyle style{EDisasmForm::Display, Symbols.Empty() ? nullptr : &Symbols};
+    const auto range = DisasmRange(m);
+    if (!range) return out;
+    const TDisasmStyle style = m.Symbols.Style();
     for (const TListingLine& l :
-         ListRange(Disasm->first, Disasm->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }, style)) {
+         ListRange(range->first, range->second, [&](uint16_t a) { return PeekAsProcessor(m, a); }, style)) {
         if (const TSymbol* label = style.Symbols ? style.Symbols->At(l.Address) : nullptr) out += label->Name + ":\n";
         out += FormatListingLine(l) + '\n';
     }
     return out;
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> TDebugOptions::DisasmRange(const CMachine& m) const
+{
+    if (Disasm || !DisasmNames) return Disasm;
+    const auto end = [&](const std::string& text) {
+        const auto a = m.Symbols.Address(text);
+        if (!a) throw TError("--disasm: neither a hexadecimal address 0000 to FFFF nor a label of the source: " + text);
+        return *a;
+    };
+    const uint16_t first = end(DisasmNames->first), last = end(DisasmNames->second);
+    if (first > last)
+        throw TError("--disasm wants START,END, the start no greater than the end: " + DisasmNames->first + "," +
+                     DisasmNames->second);
+    return std::make_pair(first, last);
 }
 
 void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const
@@ -201,7 +228,7 @@ void TDebugOptions::Finish(const CMachine& m, std::FILE* out) const
     if (Trace > 0) {
         const size_t n = std::min<size_t>(size_t(Trace), m.Debug.TraceSize());
         for (size_t i = m.Debug.TraceSize() - n; i < m.Debug.TraceSize(); ++i)
-            std::fprintf(out, "%s\n", FormatTraceRecord(m.Debug.TraceAt(i)).c_str());
+            std::fprintf(out, "%s\n", FormatTraceRecord(m.Debug.TraceAt(i), &m.Symbols).c_str());
     }
     for (const TSave& s : Saves) {
         // What memory holds, as a dump saves it: not the ROM the processor sees over it.

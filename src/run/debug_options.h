@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "asm/symbols.h"
-
 class CMachine;
 
 // The runner's program-file and debugging options:
@@ -20,7 +18,8 @@ class CMachine;
 //   --regs                    the registers and flags at the end
 //   --trace N                 the last N bus cycles (N <= 256) at the end
 //   --disasm START,END        the listing after loading, of what the processor would
-//                             fetch (the ROM where the overlay is on); nothing runs
+//                             fetch (the ROM where the overlay is on); nothing runs.
+//                             Either end may be a label of the sources loaded
 //   --save FILE@START,END     what memory holds (not the ROM over it) to FILE at the
 //                             end: HEX for .hex, else binary
 struct TDebugOptions {
@@ -40,11 +39,11 @@ struct TDebugOptions {
     std::vector<uint16_t> Breaks;
     std::vector<std::string> BreakNames;    // starting with a letter: a label, else a hex address
     std::string ListingFile;
-    // The symbols of the sources loaded, for --break and --disasm (set by Prepare).
-    mutable CSymbolTable Symbols;
     bool Regs = false;
     int Trace = 0;
     std::optional<std::pair<uint16_t, uint16_t>> Disasm;
+    // A --disasm range that names a label at either end: read once the sources are loaded.
+    std::optional<std::pair<std::string, std::string>> DisasmNames;
     std::vector<TSave> Saves;
 
     // Takes argv[i] (and its value, moving i) when it is one of these options;
@@ -52,10 +51,16 @@ struct TDebugOptions {
     bool Take(int argc, char** argv, int& i);
 
     bool HasBreaks() const { return !Breaks.empty() || !BreakNames.empty(); }
+    // --disasm was given: the listing is all that is done.
+    bool Lists() const { return Disasm || DisasmNames; }
+    // The range --disasm lists, its labels read in the machine's names (set
+    // by Prepare). Throws TError for a name that is neither, or an end before the start.
+    std::optional<std::pair<uint16_t, uint16_t>> DisasmRange(const CMachine& m) const;
 
     // Loads the HEX files and the sources (each whole file checked, each source
-    // assembled without an error, before a byte is written) and arms the
-    // breakpoints and the trace. A source's errors go to errors, one a line as
+    // assembled without an error, before a byte is written), gives the
+    // sources' symbols to the machine (for --break, --disasm and --trace) and
+    // arms the breakpoints and the trace. A source's errors go to errors, one a line as
     // FILE:LINE:COLUMN: message. Throws TError.
     void Prepare(CMachine& m, std::FILE* errors = stderr) const;
     // The run's end: registers, trace, saved files. Throws TError for a file that cannot be written.

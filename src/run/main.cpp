@@ -123,7 +123,7 @@ int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
     o.Debug.Prepare(m);
     const std::string err = host.Prepare(program, o.CpmArgs);
     if (!err.empty()) throw TUsageError(o.Cpm + ": " + err);
-    if (o.Debug.Disasm) return ListOnly(o, m, out);
+    if (o.Debug.Lists()) return ListOnly(o, m, out);
     size_t typed = 0;
     for (const TKeyWait& w : o.KeyWaits) {
         host.Input.Add(std::string_view(o.Keys).substr(typed, w.At - typed));
@@ -195,7 +195,7 @@ int Run(const TOptions& o, COutputCheck& out)
     LoadMemory(o, m);
     o.Debug.Prepare(m);
     if (o.Start) m.CPU.PC = *o.Start;
-    if (o.Debug.Disasm) return ListOnly(o, m, out);
+    if (o.Debug.Lists()) return ListOnly(o, m, out);
 
     CRunSession session(m);
     size_t typed = 0;

@@ -119,7 +119,7 @@ TOptions ParseArguments(int argc, char** argv)
         }
         else throw TUsageError("unknown argument: " + a);
     }
-    if (o.Debug.Disasm) {       // the listing is all that is done: nothing runs
+    if (o.Debug.Lists()) {      // the listing is all that is done: nothing runs
         const char* refused = o.Debug.Trace ? "--trace" : o.Debug.HasBreaks() ? "--break"
                             : !o.Keys.empty() || !o.KeyWaits.empty() ? "--keys" : o.Until ? "--until"
                             : o.UntilHalt ? "--until-halt" : nullptr;

@@ -95,20 +95,22 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
         if (SourceForm->isVisible()) SourceForm->Refresh();
     }});
     {
-        // Each where it covers least of the other windows' places, at its
-        // full size or smaller down to its minimum: the debugger, then the
-        // program window beside it.
+        // The debugger, then the program window beside it, each where it
+        // covers least of the other windows' places.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
-                                    PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
-                                    CPUStateForm->frameGeometry()};
-        for (QWidget* w : {static_cast<QWidget*>(DebuggerForm), static_cast<QWidget*>(SourceForm)}) {
+        const std::vector<QRect> taken = {MainForm->frameGeometry(), TerminalForm->frameGeometry(),
+                                          PKUForm->frameGeometry(), KeyboardForm->frameGeometry(),
+                                          CPUStateForm->frameGeometry()};
+        const std::vector<QWidget*> placed = {DebuggerForm, SourceForm};
+        std::vector<TWindowArrangement::TWindowSize> sizes;
+        for (QWidget* w : placed) {
             const QSize frame = w->frameGeometry().size() - w->size();
-            const QRect place = TWindowArrangement::LeastCovering(screen, w->frameGeometry().size(),
-                                                                  w->minimumSizeHint() + frame, taken);
-            w->resize(place.size() - frame);
-            w->move(place.topLeft());
-            taken.push_back(place);
+            sizes.push_back({w->frameGeometry().size(), w->minimumSizeHint() + frame});
+        }
+        const std::vector<QRect> places = TWindowArrangement::PlaceInTurn(screen, sizes, taken);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            placed[i]->resize(places[i].size() - (placed[i]->frameGeometry().size() - placed[i]->size()));
+            placed[i]->move(places[i].topLeft());
         }
     }
     AboutForm = Add(new TAboutForm);
@@ -122,7 +124,7 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     Arrangement->Keyboard = KeyboardForm;
     Arrangement->State = CPUStateForm;
     Arrangement->Dump = DumpForm;
-    M.Keyboard.ClearOnReset = UiState->Settings().ClearKeyboardBuffer;
+    M.Input(TInput::Of(TInputKind::ClearOnReset, UiState->Settings().ClearKeyboardBuffer));
     ListenToTheMachine();
     Wire();
 }
@@ -134,6 +136,7 @@ TApp::~TApp()
     RunLoop->Refresh = nullptr;
     MainForm->MayEnd = nullptr;
     ProgramFiles->Loading = nullptr;
+    ProgramFiles->SourceLoaded = nullptr;
     DumpFiles->Loaded = nullptr;
     while (!Windows.empty()) Windows.pop_back();
     delete SplashForm;
@@ -168,6 +171,7 @@ void TApp::ListenToTheMachine()
     });
     l.Listen(M.Memory.Cleared, [this] {
         SourceForm->ForgetLoad();
+        M.Symbols.Clear();
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     });
     l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
@@ -222,10 +226,22 @@ void TApp::Wire()
 
     // The program window: its assembly goes into memory as a loaded source
     // does; any other load leaves its lines unmarked; its unsaved text is
-    // asked about before the program ends.
+    // asked about before the program ends. A source assembled into memory
+    // gives its names to the debugger; the next load of anything forgets them.
     SourceForm->WriteProgram = [this](const TAsmResult& r) { ProgramFiles->LoadAssembled(r); };
-    ProgramFiles->Loading = [this] { SourceForm->ForgetLoad(); };
-    DumpFiles->Loaded = [this] { SourceForm->ForgetLoad(); };
+    ProgramFiles->Loading = [this] {
+        SourceForm->ForgetLoad();
+        M.Symbols.Clear();
+    };
+    ProgramFiles->SourceLoaded = [this](const TAsmResult& r) {
+        M.Symbols.Add(r);
+        DebuggerForm->Refresh();
+    };
+    DumpFiles->Loaded = [this] {
+        SourceForm->ForgetLoad();
+        M.Symbols.Clear();
+        DebuggerForm->Refresh();
+    };
     MainForm->MayEnd = [this] { return SourceForm->MayEnd(); };
 
     // The dialogs of the main menu.
@@ -236,8 +252,12 @@ void TApp::Wire()
     // The settings: the dialog commits, the machine and the windows follow.
     QObject::connect(s, &U::ApplyAsked, SetupForm, [this] { SetupForm->ApplySettings(); });
     QObject::connect(s, &U::SettingsChanged, MainForm, [this](const TSettings& now) {
-        M.Terminal.FixedFormat = now.FixedFormat;
-        M.Terminal.FullScroll = !now.PartialScroll;
+        // Only a change is an input: the same settings again leave the history's recorded future.
+        const auto set = [this](TInputKind k, bool now, bool was) {
+            if (now != was) M.Input(TInput::Of(k, now));
+        };
+        set(TInputKind::FixedFormat, now.FixedFormat, M.Terminal.FixedFormat);
+        set(TInputKind::FullScroll, !now.PartialScroll, M.Terminal.FullScroll);
         M.Run.AutoSpeed = now.AutoCycles;
         TerminalForm->ShowStatusLine(UiState->StatusLines());
         PKUForm->ShowMessageLine();
@@ -246,7 +266,9 @@ void TApp::Wire()
     });
     QObject::connect(s, &U::BrightnessChanged, TerminalForm,
                      [this](int position) { TerminalForm->SetTextColor(TSetupForm::BrightColor(position)); });
-    QObject::connect(s, &U::ClearKeyboardBufferChanged, MainForm, [this](bool on) { M.Keyboard.ClearOnReset = on; });
+    QObject::connect(s, &U::ClearKeyboardBufferChanged, MainForm, [this](bool on) {
+        if (on != M.Keyboard.ClearOnReset) M.Input(TInput::Of(TInputKind::ClearOnReset, on));
+    });
 
     // The run loop's figures.
     QObject::connect(RunLoop.get(), &TRunLoop::CyclesCounted, TerminalForm->CyclesText, &QLabel::setText);
@@ -258,6 +280,9 @@ void TApp::Wire()
     QObject::connect(DebuggerForm, &TDebuggerForm::RunAsked, RunLoop.get(), [this] { M.RunCycles(false); });
     QObject::connect(DebuggerForm, &TDebuggerForm::PauseAsked, MainForm, &TMainForm::PauseClick);
     QObject::connect(DebuggerForm, &TDebuggerForm::ContinueAsked, MainForm, &TMainForm::ContinueClick);
+    QObject::connect(DebuggerForm, &TDebuggerForm::MemoryWritten, DumpForm, [this] {
+        if (DumpForm->isVisible()) DumpForm->FillCells(false);
+    });
     // The debugger's keys work from every window, as the main menu's do.
     MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
                           DebuggerForm->FinishAction});

@@ -26,6 +26,8 @@
 #include "machine/peek.h"
 #include "ui/file_messages.h"
 #include "ui/fonts.h"
+#include "ui/label_field.h"
+#include "ui/line_assembler.h"
 #include "ui/trace_text.h"
 #include "ui/ui_state.h"
 
@@ -161,10 +163,10 @@ QWidget* TDebuggerForm::BuildListing()
     ListingBar->setRange(0, 0xFFFF);
     GoEdit = new QLineEdit(box);
     GoEdit->setFont(FixedFont(12));
-    GoEdit->setMaxLength(HexFieldLength);
+    GoEdit->setMaxLength(LabelFieldLength);
     GoEdit->setPlaceholderText(QStringLiteral("адрес"));
-    GoEdit->setFixedWidth(QFontMetrics(GoEdit->font()).horizontalAdvance(QStringLiteral("00000h")) + 12);
-    GoButton = Button(QStringLiteral("Перейти"), QStringLiteral("Показать команды с этого адреса (hex)"),
+    GoEdit->setFixedWidth(QFontMetrics(GoEdit->font()).horizontalAdvance(QStringLiteral("PRINT+10")) + 12);
+    GoButton = Button(QStringLiteral("Перейти"), QStringLiteral("Показать команды с этого адреса (hex или метка)"),
                       &TDebuggerForm::GoClick);
     connect(GoEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::GoClick);
     FollowCheck = new QCheckBox(QStringLiteral("следить за PC"), box);
@@ -206,6 +208,7 @@ QWidget* TDebuggerForm::BuildListing()
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(2);
     left->addLayout(goRow);
+    left->addWidget(BuildLineAssembler());
     left->addLayout(listingRow, 1);
     return box;
 }
@@ -263,10 +266,21 @@ QWidget* TDebuggerForm::BuildBreakpoints()
                                    &TDebuggerForm::RemoveAllBreaksClick);
     connect(BreakList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { ShowAddress(uint16_t(item->data(Qt::UserRole).toUInt())); });
+    BreakEdit = new QLineEdit(box);
+    BreakEdit->setFont(FixedFont(12));
+    BreakEdit->setMaxLength(LabelFieldLength);
+    BreakEdit->setPlaceholderText(QStringLiteral("адрес или метка"));
+    BreakEdit->setToolTip(QStringLiteral("Адрес точки останова: шестнадцатеричное число или метка программы [Enter]"));
+    AddBreakButton = Button(QStringLiteral("Добавить"), QStringLiteral("Поставить точку останова по адресу или метке"),
+                            &TDebuggerForm::AddBreakClick);
+    connect(BreakEdit, &QLineEdit::returnPressed, this, &TDebuggerForm::AddBreakClick);
     grid->setContentsMargins(4, 4, 4, 4);
-    grid->addWidget(BreakList, 0, 0, 3, 1);
-    grid->addWidget(RemoveBreakButton, 0, 1);
-    grid->addWidget(RemoveAllBreaksButton, 1, 1);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(BreakEdit, 0, 0);
+    grid->addWidget(AddBreakButton, 0, 1);
+    grid->addWidget(BreakList, 1, 0, 3, 1);
+    grid->addWidget(RemoveBreakButton, 1, 1);
+    grid->addWidget(RemoveAllBreaksButton, 2, 1);
     return box;
 }
 
@@ -275,7 +289,7 @@ QWidget* TDebuggerForm::BuildWatchpoints()
     auto* watchBox = new QWidget(this);
     auto* watchGrid = new QGridLayout(watchBox);
     const QFont fixed = FixedFont(12);
-    const int wordWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("0000h")) + 10;
+    const int wordWidth = QFontMetrics(fixed).horizontalAdvance(QStringLiteral("BUF+100")) + 10;
     WatchKindBox = new QComboBox(watchBox);
     for (TWatchKind k : {TWatchKind::MemoryRead, TWatchKind::MemoryWrite, TWatchKind::PortIn, TWatchKind::PortOut})
         WatchKindBox->addItem(WatchKindText(k));
@@ -284,8 +298,9 @@ QWidget* TDebuggerForm::BuildWatchpoints()
     WatchLast = new QLineEdit(watchBox);
     for (QLineEdit* e : {WatchFirst, WatchLast}) {
         e->setFont(fixed);
-        e->setMaxLength(HexFieldLength);
+        e->setMaxLength(LabelFieldLength);
         e->setFixedWidth(wordWidth);
+        e->setToolTip(QStringLiteral("Шестнадцатеричное число или метка программы"));
     }
     WatchFirst->setPlaceholderText(QStringLiteral("от"));
     WatchLast->setPlaceholderText(QStringLiteral("до"));
@@ -366,20 +381,30 @@ void TDebuggerForm::ConnectListing()
 {
     // A click acts on the line as it is painted under the cursor, and the
     // listing stays where it is from then on.
-    connect(ListingView, &TLineView::MarginClicked, this, [this](int line) {
-        if (line >= int(Listed.size())) return;
+    connect(ListingView, &TLineView::MarginClicked, this, [this](int row) {
+        const int line = EntryAt(row);
+        if (line < 0) return;
         StopFollowing();
         const uint16_t a = Listed[size_t(line)].Address;
         M.Debug.SetBreakpoint(a, !M.Debug.IsBreakpoint(a));
         FillListing();
         FillBreakList();
     });
-    connect(ListingView, &TLineView::LineClicked, this, [this](int line) {
-        if (line >= int(Listed.size())) return;
+    connect(ListingView, &TLineView::LineClicked, this, [this](int row) {
+        const int line = EntryAt(row);
+        if (line < 0) return;
         StopFollowing();
         const int a = Listed[size_t(line)].Address;
         Marked = Marked == a ? -1 : a;
         FillListing();
+    });
+    connect(ListingView, &TLineView::LineDoubleClicked, this, [this](int row) {
+        const int line = EntryAt(row);
+        if (line < 0) return;
+        // The line assembler gets the instruction as source: it reads it back unchanged.
+        const uint16_t a = Listed[size_t(line)].Address;
+        const TListingLine l = DisassembleAt(a, [this](uint16_t x) { return Peek(x); }, M.Symbols.Style(EDisasmForm::Source));
+        LineAssembler->Fill(a, QString::fromStdString(l.Text));
     });
     connect(ListingView, &TLineView::Scrolled, this, &TDebuggerForm::ScrollListing);
     connect(ListingView, &TLineView::Resized, this, &TDebuggerForm::FillListing);
@@ -417,7 +442,8 @@ QString TDebuggerForm::InstructionNoteText() const
     if (!s.Inside) return {};
     // An RST taken from the bus has no bytes in memory.
     const QString name = Peek(s.Start) == s.Opcode
-                             ? QString::fromStdString(DisassembleAt(s.Start, [this](uint16_t a) { return Peek(a); }).Text)
+                             ? QString::fromStdString(
+                                   DisassembleAt(s.Start, [this](uint16_t a) { return Peek(a); }, M.Symbols.Style()).Text)
                              : QString::fromStdString(OpcodeName(s.Opcode));
     return QStringLiteral("команда %1 не завершена: выполнен цикл M%2 из %3").arg(name).arg(s.Done).arg(s.Total);
 }
@@ -453,17 +479,24 @@ void TDebuggerForm::FillListing()
 {
     const int n = ListingView->VisibleLines();
     const uint16_t current = CurrentAddress();
+    const TDisasmStyle style = M.Symbols.Style();
     Listed.clear();
-    uint32_t a = Top;
-    for (int i = 0; i < n && a <= 0xFFFF; ++i) {
-        Listed.push_back(DisassembleAt(uint16_t(a), [this](uint16_t x) { return Peek(x); }));
-        a += uint32_t(Listed.back().Length);
-    }
+    RowEntries.clear();
     std::vector<TLineView::TLine> lines;
-    lines.reserve(Listed.size());
-    for (const TListingLine& l : Listed)
+    uint32_t a = Top;
+    while (int(lines.size()) < n && a <= 0xFFFF) {
+        // A label on a row of its own over its instruction, never alone on the last row.
+        if (const TSymbol* label = style.Symbols ? style.Symbols->At(uint16_t(a)) : nullptr) {
+            if (int(lines.size()) + 1 >= n) break;
+            lines.push_back({QString::fromStdString(label->Name) + QLatin1Char(':')});
+            RowEntries.push_back(-1);
+        }
+        const TListingLine& l = Listed.emplace_back(DisassembleAt(uint16_t(a), [this](uint16_t x) { return Peek(x); }, style));
         lines.push_back({QString::fromStdString(FormatListingLine(l)), M.Debug.IsBreakpoint(l.Address),
                          l.Address == current, l.Address == Marked});
+        RowEntries.push_back(int(Listed.size()) - 1);
+        a += uint32_t(l.Length);
+    }
     ListingView->SetLines(std::move(lines));
     if (ListingBar->value() != Top) {
         const QSignalBlocker quiet(ListingBar);
@@ -523,7 +556,7 @@ void TDebuggerForm::FillTrace()
     std::vector<TLineView::TLine> lines;
     int longest = 0;
     for (size_t i = size_t(TraceBar->value()); i < size && int(lines.size()) < n; ++i) {
-        lines.push_back({TraceLineText(d.TraceAt(i))});
+        lines.push_back({TraceLineText(d.TraceAt(i), &M.Symbols)});
         longest = std::max(longest, int(lines.back().Text.size()));
     }
     TraceView->SetLines(std::move(lines));
@@ -539,9 +572,12 @@ void TDebuggerForm::FillBreakList()
     const std::vector<uint16_t> list = M.Debug.BreakpointAddresses();
     const int row = BreakList->currentRow();
     BreakList->clear();
+    const TDisasmStyle style = M.Symbols.Style();
     for (uint16_t a : list) {
-        const TListingLine l = DisassembleAt(a, [this](uint16_t x) { return Peek(x); });
-        auto* item = new QListWidgetItem(Hex(a, 4) + QStringLiteral("  ") + QString::fromStdString(l.Text), BreakList);
+        const TListingLine l = DisassembleAt(a, [this](uint16_t x) { return Peek(x); }, style);
+        const std::string place = M.Symbols.Describe(a);
+        const QString name = place.empty() ? QString() : QString::fromStdString(place) + QStringLiteral(": ");
+        auto* item = new QListWidgetItem(Hex(a, 4) + QStringLiteral("  ") + name + QString::fromStdString(l.Text), BreakList);
         item->setData(Qt::UserRole, unsigned(a));
     }
     if (row >= 0 && row < BreakList->count()) BreakList->setCurrentRow(row);
@@ -563,11 +599,15 @@ void TDebuggerForm::Refresh()
             if (Listed[i].Address == current) inView = true;
         if (!inView) Top = StartBefore(current, 3, [this](uint16_t x) { return Peek(x); });
     }
+    const bool namesChanged = M.Symbols.Version() != ShownSymbols;
+    ShownSymbols = M.Symbols.Version();
+    if (namesChanged) ShownCycles = UINT64_MAX;     // the trace is named anew
     FillListing();
     FillNote();
     FillRegisters();
     FillTrace();
-    if (M.Debug.BreakpointCount() != ShownBreakpoints) FillBreakList();
+    LineAssembler->Refresh();
+    if (namesChanged || M.Debug.BreakpointCount() != ShownBreakpoints) FillBreakList();
 }
 
 void TDebuggerForm::showEvent(QShowEvent* event)
@@ -600,7 +640,7 @@ void TDebuggerForm::Step(const std::function<void()>& arm)
 {
     Say({});
     arm();
-    M.Run.Running = true;
+    M.Input(TInput::Of(TInputKind::Continue));
     UiState.SetRunState(TUiState::TRunState::Running);
     emit RunAsked();
 }
@@ -654,9 +694,9 @@ void TDebuggerForm::ContinueClick()
 
 void TDebuggerForm::GoClick()
 {
-    const auto a = HexField(GoEdit->text(), 0xFFFF);
+    const auto a = LabelFieldValue(M.Symbols, GoEdit->text());
     if (!a) {
-        Say(QStringLiteral("Адрес — шестнадцатеричное число от 0 до FFFF: «%1».").arg(GoEdit->text()));
+        Say(LabelFieldRefusal(QStringLiteral("Адрес"), GoEdit->text()));
         return;
     }
     Say({});
@@ -689,15 +729,10 @@ void TDebuggerForm::RegisterEdited(int reg)
         return refuse(QStringLiteral("Значение регистра — шестнадцатеричное число от 0 до %1: «%2».")
                           .arg(Hex(max, reg >= RSP ? 4 : 2), e->text()));
     }
-    CCPU& c = M.CPU;
-    uint8_t* const bytes[RF] = {&c.A, &c.B, &c.C, &c.D, &c.E, &c.H, &c.L};
-    if (reg < RF) *bytes[reg] = uint8_t(*v);
-    else if (reg == RF) {
-        c.F = uint8_t(*v);
-        c.UnpackFlags();
-    } else if (reg == RSP) c.SP = uint16_t(*v);
-    else if (!EditProgramCounter(c, uint16_t(*v))) {
-        const TInstructionState s = CurrentInstruction(c);
+    TInput edit = TInput::Of(TInputKind::SetRegister, unsigned(reg));   // A..L, F, SP, PC in the edits' order
+    edit.Word = uint16_t(*v);
+    if (!M.Input(edit)) {
+        const TInstructionState s = CurrentInstruction(M.CPU);
         return refuse(QStringLiteral("PC не изменён: команда с адреса %1 выполнена не до конца (цикл M%2 из %3), "
                                      "и остальные её байты читались бы с нового адреса. Сначала завершите её: "
                                      "«До конца команды» [Shift+F11].")
@@ -712,14 +747,15 @@ void TDebuggerForm::RegisterEdited(int reg)
 
 void TDebuggerForm::FlagClicked(int flag, bool on)
 {
-    CCPU& c = M.CPU;
+    const CCPU& c = M.CPU;
     if (M.Run.Running) {
         FlagChecks[size_t(flag)]->setChecked(!on);
         return;
     }
     static constexpr uint8_t Bits[5] = {0x80, 0x40, 0x10, 0x04, 0x01};
-    c.F = uint8_t(on ? c.F | Bits[flag] : c.F & ~Bits[flag]);
-    c.UnpackFlags();
+    TInput edit = TInput::Of(TInputKind::SetRegister, unsigned(TInputRegister::F));
+    edit.Word = uint8_t(on ? c.F | Bits[flag] : c.F & ~Bits[flag]);
+    M.Input(edit);
     StateEdited();
 }
 
@@ -746,6 +782,22 @@ void TDebuggerForm::RemoveAllBreaksClick()
     FillListing();
 }
 
+void TDebuggerForm::AddBreakClick()
+{
+    const auto a = LabelFieldValue(M.Symbols, BreakEdit->text());
+    if (!a) {
+        Say(LabelFieldRefusal(QStringLiteral("Адрес точки останова"), BreakEdit->text()));
+        return;
+    }
+    Say({});
+    M.Debug.SetBreakpoint(*a, true);
+    BreakEdit->clear();
+    FillBreakList();
+    for (int i = 0; i < BreakList->count(); ++i)
+        if (BreakList->item(i)->data(Qt::UserRole).toUInt() == *a) BreakList->setCurrentRow(i);
+    FillListing();
+}
+
 void TDebuggerForm::FillWatchList()
 {
     WatchList->clear();
@@ -763,16 +815,15 @@ void TDebuggerForm::AddWatchClick()
     const auto kind = TWatchKind(WatchKindBox->currentIndex());
     const bool port = kind == TWatchKind::PortIn || kind == TWatchKind::PortOut;
     const unsigned max = port ? 0xFF : 0xFFFF;
-    const QString limit = port ? QStringLiteral("FF") : QStringLiteral("FFFF");
-    const auto first = HexField(WatchFirst->text(), max);
+    const auto first = LabelFieldValue(M.Symbols, WatchFirst->text(), max);
     if (!first) {
-        Say(QStringLiteral("Начало диапазона — шестнадцатеричное число от 0 до %1: «%2».").arg(limit, WatchFirst->text()));
+        Say(LabelFieldRefusal(QStringLiteral("Начало диапазона"), WatchFirst->text(), max));
         return;
     }
     const bool single = WatchLast->text().trimmed().isEmpty();
-    const auto last = single ? first : HexField(WatchLast->text(), max);
+    const auto last = single ? first : LabelFieldValue(M.Symbols, WatchLast->text(), max);
     if (!last) {
-        Say(QStringLiteral("Конец диапазона — шестнадцатеричное число от 0 до %1: «%2».").arg(limit, WatchLast->text()));
+        Say(LabelFieldRefusal(QStringLiteral("Конец диапазона"), WatchLast->text(), max));
         return;
     }
     if (*last < *first) {
@@ -811,7 +862,7 @@ void TDebuggerForm::RemoveAllWatchesClick()
 QString TDebuggerForm::TraceText() const
 {
     QString text;
-    for (size_t i = 0; i < M.Debug.TraceSize(); ++i) text += TraceLineText(M.Debug.TraceAt(i)) + QLatin1Char('\n');
+    for (size_t i = 0; i < M.Debug.TraceSize(); ++i) text += TraceLineText(M.Debug.TraceAt(i), &M.Symbols) + QLatin1Char('\n');
     return text;
 }
 
@@ -836,4 +887,32 @@ void TDebuggerForm::SaveTraceClick()
                                                       QStringLiteral("trace.txt"),
                                                       QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
     if (!path.isEmpty()) SaveTrace(path);
+}
+
+// ---- Labels in the listing and the line assembler ----
+
+QWidget* TDebuggerForm::BuildLineAssembler()
+{
+    LineAssembler = new TLineAssembler(M, this);
+    connect(LineAssembler, &TLineAssembler::Written, this, [this] {
+        Say({});
+        FillListing();
+        FillBreakList();
+        emit MemoryWritten();
+    });
+    return LineAssembler;
+}
+
+int TDebuggerForm::EntryAt(int row) const
+{
+    if (row < 0 || row >= int(RowEntries.size())) return -1;
+    if (RowEntries[size_t(row)] < 0 && row + 1 < int(RowEntries.size())) return RowEntries[size_t(row) + 1];
+    return RowEntries[size_t(row)];
+}
+
+int TDebuggerForm::ListingRow(uint16_t address) const
+{
+    for (size_t row = 0; row < RowEntries.size(); ++row)
+        if (RowEntries[row] >= 0 && Listed[size_t(RowEntries[row])].Address == address) return int(row);
+    return -1;
 }

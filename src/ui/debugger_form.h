@@ -23,6 +23,7 @@ class QPushButton;
 class QScrollBar;
 class QSplitter;
 class QTabWidget;
+class TLineAssembler;
 class TUiState;
 
 // The debugger window "Отладчик": the listing round the current instruction
@@ -101,6 +102,15 @@ public:
     QListWidget* WatchList;
     QLabel* Message;                // what was wrong with an input
 
+    // The program's labels: the listing shows them on lines of their own, and
+    // every address field takes one. The line assembler over the listing.
+    QLineEdit* BreakEdit;           // a breakpoint by address or label
+    QPushButton* AddBreakButton;
+    TLineAssembler* LineAssembler;
+    // The row of the listing view that shows the instruction at address (-1: none).
+    int ListingRow(uint16_t address) const;
+    void AddBreakClick();
+
     void StepClick();
     void OverClick();
     void RunToClick();
@@ -126,6 +136,8 @@ signals:
     // "Приостановить работу" and "Продолжить работу", as in the main menu.
     void PauseAsked();
     void ContinueAsked();
+    // The line assembler wrote to memory.
+    void MemoryWritten();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +156,11 @@ private:
     size_t ShownTraceSize = SIZE_MAX;
     size_t ShownBreakpoints = SIZE_MAX;
     QPalette EditPalette, ReadOnlyPalette;   // of the register fields
+    std::vector<int> RowEntries;             // each listing row's line of Listed; -1 for a label's row
+    uint32_t ShownSymbols = UINT32_MAX;
+    // The instruction a listing row stands for (a label's row: the one under it); -1 for none.
+    int EntryAt(int row) const;
+    QWidget* BuildLineAssembler();
 
     QPushButton* Button(const QString& caption, const QString& tip, void (TDebuggerForm::*handler)());
     QAction* KeyAction(QKeySequence keys, void (TDebuggerForm::*handler)());

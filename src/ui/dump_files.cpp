@@ -47,7 +47,7 @@ void TDumpFiles::OpenDump()
 {
     const QString path = AskOpenDump ? AskOpenDump() : QString();
     if (path.isEmpty()) return;
-    const TImageLoad r = LoadDump(M.Memory, QFile::encodeName(path).toStdString());
+    const TImageLoad r = M.LoadDumpFile(QFile::encodeName(path).toStdString());
     if (!r.Status.Ok()) {
         QMessageBox::critical(nullptr, QStringLiteral("Загрузка дампа памяти"),
                               QStringLiteral("Не удалось загрузить дамп памяти из файла \"%1\":\n%2")

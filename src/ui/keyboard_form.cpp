@@ -286,7 +286,7 @@ void TKeyboardForm::RepeatKey()
 
 void TKeyboardForm::InitialStateClick()
 {
-    M.Keyboard.ResetKeyboard();
+    M.Input(TInput::Of(TInputKind::KeyboardReset));
 }
 
 void TKeyboardForm::HideKeyboardClick()

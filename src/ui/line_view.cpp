@@ -97,6 +97,15 @@ void TLineView::mousePressEvent(QMouseEvent* event)
     else emit LineClicked(line);
 }
 
+void TLineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first press of the pair has clicked the line already.
+    const int line = int(event->position().y()) / LineHeight();
+    if (event->button() != Qt::LeftButton || line < 0 || line >= int(Shown.size())) return;
+    if (event->position().x() < Margin) emit MarginClicked(line);
+    else emit LineDoubleClicked(line);
+}
+
 void TLineView::wheelEvent(QWheelEvent* event)
 {
     const QPoint d = event->angleDelta();

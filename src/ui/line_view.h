@@ -38,6 +38,8 @@ public:
 signals:
     void MarginClicked(int line);
     void LineClicked(int line);
+    // The second press of a double click right of the margin.
+    void LineDoubleClicked(int line);
     // Wheel or keys: lines to move, up negative.
     void Scrolled(int lines);
     // Shift+wheel or Left/Right: characters to move sideways.
@@ -47,6 +49,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

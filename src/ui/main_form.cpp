@@ -190,17 +190,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- Menu "Эмулятор": resets ----
 
-void TMainForm::ResetTerminalClick() { M.Terminal.ResetScreen(); }
-void TMainForm::ResetPanelClick() { M.Panel.InitialState(); }
-void TMainForm::ResetKeyboardClick() { M.Keyboard.ResetKeyboard(); }
-void TMainForm::ClearMemoryClick() { M.Memory.Clear(); }
-void TMainForm::ResetProcessorClick() { M.ProcessorReset(); }
+void TMainForm::ResetTerminalClick() { M.Input(TInput::Of(TInputKind::TerminalReset)); }
+void TMainForm::ResetPanelClick() { M.Input(TInput::Of(TInputKind::PanelInitialState)); }
+void TMainForm::ResetKeyboardClick() { M.Input(TInput::Of(TInputKind::KeyboardReset)); }
+void TMainForm::ClearMemoryClick() { M.Input(TInput::Of(TInputKind::MemoryClear)); }
+void TMainForm::ResetProcessorClick() { M.Input(TInput::Of(TInputKind::ProcessorReset)); }
 
 void TMainForm::RestartClick()
 {
     TUiState& state = Parts.UiState;
     TWindowArrangement& a = Parts.Arrangement;
-    M.RestartUnits();
+    M.Restart();
     ReportRomLoad(M.RomFile);
     using W = TUiState::TWindow;
     for (W w : {W::Terminal, W::Panel, W::Keyboard}) state.SetShown(w, true);
@@ -242,7 +242,7 @@ void TMainForm::MaximumClick()
 void TMainForm::PauseClick()
 {
     M.Debug.CancelStep();   // a debugger step or run-to not yet met ends here
-    M.Run.Running = false;
+    M.Input(TInput::Of(TInputKind::Stop));
     Parts.UiState.SetRunState(TUiState::TRunState::Stopped);
     StatusLinesOnAndApply();
 }
@@ -250,7 +250,7 @@ void TMainForm::PauseClick()
 void TMainForm::StepClick()
 {
     PauseClick();
-    M.Run.StepRequest = true;
+    M.Input(TInput::Of(TInputKind::Step));
     Parts.RunLoop.RunLoneBatch();
     Parts.UiState.SetRunState(TUiState::TRunState::Step);
     StatusLinesOnAndApply();
@@ -259,7 +259,7 @@ void TMainForm::StepClick()
 void TMainForm::ContinueClick()
 {
     M.Debug.CancelStep();
-    M.Run.Running = true;
+    M.Input(TInput::Of(TInputKind::Continue));
     Parts.UiState.SetRunState(TUiState::TRunState::Running);
 }
 

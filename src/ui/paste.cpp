@@ -64,7 +64,9 @@ void TPaste::Cancel()
 void TPaste::Feed()
 {
     if (!TypeAhead.Pending()) return;
-    if (!TypeAhead.Feed(M.Keyboard)) return;
+    const int code = TypeAhead.Take(M.Keyboard);
+    if (code < 0) return;
+    M.Input(TInput::Of(TInputKind::KeyCode, unsigned(code)));
     if (TypeAhead.Pending()) ShowProgress();
     else Finish();
 }

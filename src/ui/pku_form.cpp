@@ -83,7 +83,7 @@ TPKUForm::TPKUForm(CMachine& machine, TUiState& state, THostKeyboard* keys, QWid
     connect(Face, &TPKUFace::DragStarted, this, &TPKUForm::DragStart);
     connect(Face, &TPKUFace::Dragged, this, &TPKUForm::DragMove);
     connect(Face, &TPKUFace::DragEnded, this, &TPKUForm::DragEnd);
-    for (S s : GlyphOrder()) Switches[s] = new TSwitchButton(M.Panel, s, Face);
+    for (S s : GlyphOrder()) Switches[s] = new TSwitchButton(M, s, Face);
 
     // The strip under the face with the message line.
     MessagePanel = new QFrame(this);
@@ -185,7 +185,7 @@ void TPKUForm::LoadGlyphs()
 
 void TPKUForm::InitialStateClick()
 {
-    M.Panel.InitialState();
+    M.Input(TInput::Of(TInputKind::PanelInitialState));
     SyncSwitches();
 }
 
@@ -203,7 +203,7 @@ void TPKUForm::HideMessageClick()
     UiState.AskApply();
 }
 
-void TPKUForm::RepeatAccess() { M.Panel.RepeatAccess(); }
+void TPKUForm::RepeatAccess() { M.Input(TInput::Of(TInputKind::PanelRepeat)); }
 
 void TPKUForm::FollowRepeatTimer()
 {

@@ -192,8 +192,11 @@ void TProgramFiles::LoadProgram()
 void TProgramFiles::WriteSegments(const std::vector<TProgramSegment>& segments)
 {
     if (Loading) Loading();
-    for (const TProgramSegment& s : segments)
-        std::copy(s.Bytes.begin(), s.Bytes.end(), M.Memory.Ram.begin() + s.Address);
+    for (const TProgramSegment& s : segments) {
+        TInput in = TInput::Of(TInputKind::WriteMemory, s.Address);
+        in.Bytes.assign(s.Bytes.begin(), s.Bytes.end());
+        M.Input(std::move(in));
+    }
 }
 
 void TProgramFiles::LoadAssembled(const TAsmResult& program)

@@ -122,7 +122,7 @@ void TRunLoop::RunSlice()
     // new program's first second is timed at its own rate, not at the rate
     // of what ran before it.
     const double us = Rate.Sample(now, CyclesRun);
-    if (us > 0) M.Timer.SetRate(us);
+    if (us > 0) M.Input(TInput::OfRate(us));
     // The paced loop sleeps after most batches: its windows are refreshed at
     // most once a slice's time, as at maximum speed, not after every batch.
     const bool show = !paced || wait == 0 || SliceEndAsked || !M.Run.Running || now - RefreshedNs >= TSlice::SliceNs;
@@ -146,5 +146,5 @@ void TRunLoop::SCTimerTimer()
     emit CyclesCounted(QString::fromStdString(s.CyclesText));
     if (s.Tuned) emit CyclesTuned(M.Run.CyclesPerUpdate);
     // The second's rate only where the slices measured none (slow speed, a stop).
-    if (s.TimerRate > 0 && !Rate.Live(now)) M.Timer.SetRate(s.TimerRate);
+    if (s.TimerRate > 0 && !Rate.Live(now)) M.Input(TInput::OfRate(s.TimerRate));
 }

@@ -62,7 +62,7 @@ TSourceForm::TSourceForm(CMachine& machine, QWidget* parent)
     {
         const QFontMetrics fm(Editor->font());
         Editor->setMinimumSize(Editor->MarginWidth() + fm.horizontalAdvance(QString(40, QLatin1Char('0'))),
-                               12 * fm.lineSpacing());
+                               10 * fm.lineSpacing());
     }
     ErrorList = new QListWidget(this);
     ErrorList->setFont(SansFont(11));
@@ -70,12 +70,18 @@ TSourceForm::TSourceForm(CMachine& machine, QWidget* parent)
     Status = new QLabel(this);
     Status->setWordWrap(true);
 
+    // The file's buttons over the one that assembles: the window stays narrow
+    // enough to stand beside the debugger.
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {NewButton, OpenButton, SaveButton, SaveAsButton}) buttons->addWidget(b);
     buttons->addStretch(1);
-    buttons->addWidget(AssembleButton);
+    auto* assembleRow = new QHBoxLayout;
+    assembleRow->addWidget(AssembleButton);
+    assembleRow->addStretch(1);
     auto* all = new QVBoxLayout(this);
+    all->setSpacing(4);
     all->addLayout(buttons);
+    all->addLayout(assembleRow);
     all->addWidget(Editor, 1);
     all->addWidget(new QLabel(QStringLiteral("Ошибки:"), this));
     all->addWidget(ErrorList);

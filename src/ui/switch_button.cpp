@@ -50,8 +50,8 @@ QString TSwitchButton::GridCode(CPanel::TSwitch s)
     return {};
 }
 
-TSwitchButton::TSwitchButton(CPanel& panel, CPanel::TSwitch id, QWidget* parent)
-    : QAbstractButton(parent), Id(id), Panel(panel)
+TSwitchButton::TSwitchButton(CMachine& machine, CPanel::TSwitch id, QWidget* parent)
+    : QAbstractButton(parent), Id(id), M(machine), Panel(machine.Panel)
 {
     setGeometry(SwitchRect(id));
     setObjectName(GridCode(id));
@@ -104,7 +104,7 @@ void TSwitchButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) { event->ignore(); return; }
     Held = true;
-    if (CPanel::IsMomentary(Id)) Panel.Press(Id);
+    if (CPanel::IsMomentary(Id)) Send(TInputKind::PanelPress);
     update();
 }
 
@@ -112,8 +112,8 @@ void TSwitchButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !Held) { event->ignore(); return; }
     Held = false;
-    if (CPanel::IsMomentary(Id)) Panel.Release(Id);
-    else if (rect().contains(event->position().toPoint())) Panel.Toggle(Id);
+    if (CPanel::IsMomentary(Id)) Send(TInputKind::PanelRelease);
+    else if (rect().contains(event->position().toPoint())) Send(TInputKind::PanelToggle);
     update();
 }
 
@@ -121,6 +121,6 @@ void TSwitchButton::LetGo()
 {
     if (!Held) return;
     Held = false;
-    if (CPanel::IsMomentary(Id)) Panel.Release(Id);
+    if (CPanel::IsMomentary(Id)) Send(TInputKind::PanelRelease);
     update();
 }

@@ -10,7 +10,7 @@
 class TSwitchButton : public QAbstractButton {
     Q_OBJECT
 public:
-    TSwitchButton(CPanel& panel, CPanel::TSwitch id, QWidget* parent);
+    TSwitchButton(CMachine& machine, CPanel::TSwitch id, QWidget* parent);
     // The switch's code on the face's grid ("SBB6"), its button's object name.
     static QString GridCode(CPanel::TSwitch s);
 
@@ -29,9 +29,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent*) override {}
+    void Send(TInputKind kind) { M.Input(TInput::Of(kind, Id)); }
 
 private:
-    CPanel& Panel;
+    CMachine& M;
+    const CPanel& Panel;
     QPixmap Picture;
     bool Held = false;          // the left button went down over it
     int ShownFrame = -1;

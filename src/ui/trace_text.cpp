@@ -42,9 +42,9 @@ QString WhereText(uint8_t c)
 
 }  // namespace
 
-QString TracePurposeText(const TTraceRecord& r)
+QString TracePurposeText(const TTraceRecord& r, const CProgramSymbols* names)
 {
-    const TCycleInfo i = DescribeCycle(r);
+    const TCycleInfo i = DescribeCycle(r, names);
     const QString m = i.Number ? QStringLiteral("M%1: ").arg(i.Number) : QString();
     const QString name = Q(i.Instruction);
     const QString word = i.WordIsAddress ? QStringLiteral(" байта адреса ") : QStringLiteral(" байта данных ");
@@ -74,4 +74,7 @@ QString TracePurposeText(const TTraceRecord& r)
     return m;
 }
 
-QString TraceLineText(const TTraceRecord& r) { return Q(FormatTraceHead(r)) + TracePurposeText(r); }
+QString TraceLineText(const TTraceRecord& r, const CProgramSymbols* names)
+{
+    return Q(FormatTraceHead(r, names)) + TracePurposeText(r, names);
+}

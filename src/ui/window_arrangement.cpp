@@ -157,3 +157,18 @@ QRect TWindowArrangement::LeastCovering(const QRect& screen, QSize wanted, QSize
         }
     return best;
 }
+
+std::vector<QRect> TWindowArrangement::PlaceInTurn(const QRect& screen, const std::vector<TWindowSize>& windows,
+                                                   std::vector<QRect> taken)
+{
+    std::vector<QRect> places;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        int after = 0;
+        for (size_t j = i + 1; j < windows.size(); ++j) after += windows[j].Minimum.width();
+        QSize wanted = windows[i].Wanted;
+        wanted.setWidth(std::max(windows[i].Minimum.width(), std::min(wanted.width(), screen.width() - after)));
+        places.push_back(LeastCovering(screen, wanted, windows[i].Minimum, taken));
+        taken.push_back(places.back());
+    }
+    return places;
+}

@@ -46,6 +46,15 @@ public:
     // nearest the bottom right. Tried at the screen's edges and along every
     // edge of the others.
     static QRect LeastCovering(const QRect& screen, QSize wanted, QSize minimum, const std::vector<QRect>& others);
+    // Places for windows that come up beside the others (frame sizes: each
+    // as wanted, and its least), one after another by LeastCovering, each
+    // kept narrow enough that the ones after it still fit across the screen
+    // at their least width, where the screen is wide enough.
+    struct TWindowSize {
+        QSize Wanted, Minimum;
+    };
+    static std::vector<QRect> PlaceInTurn(const QRect& screen, const std::vector<TWindowSize>& windows,
+                                          std::vector<QRect> taken);
     // A window follows its tick in the menu: shown when ticked, hidden when not.
     // fitsWidth: the main window's width follows the window too.
     void Follow(QWidget* window, TUiState::TWindow w, bool binds, bool fitsWidth);

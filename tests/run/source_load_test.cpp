@@ -53,6 +53,20 @@ TEST(SourceLoadTest, ASourceIsAssembledLoadedAndItsLabelsServeBreakAndDisasm)
     EXPECT_TRUE(m->Debug.IsBreakpoint(0x202A));          // PUTCH
     EXPECT_TRUE(m->Debug.IsBreakpoint(0x2014));          // DLOOP
     EXPECT_EQ(o.Listing(*m), "START:\n2000  31 00 30  LXI SP,3000h\n2003  21 36 20  LXI H,TEXT\n");
+    // Either end of the range a label, in any case; a name the source lacks is refused.
+    TDebugOptions named;
+    EXPECT_TRUE(Take(named, {"--load", kHello, "--disasm", "start, 2003"}).empty());
+    named.Prepare(*m);
+    EXPECT_EQ(named.Listing(*m), o.Listing(*m));
+    TDebugOptions inside;
+    Take(inside, {"--load", kHello, "--disasm", "PUTCH,PUTCH"});
+    inside.Prepare(*m);
+    EXPECT_EQ(inside.Listing(*m).substr(0, 11), "PUTCH:\n202A");
+    for (const char* range : {"START,NOWHERE", "PUTCH,START"}) {
+        TDebugOptions bad;
+        Take(bad, {"--load", kHello, "--disasm", range});
+        EXPECT_THROW(bad.Prepare(*m), TDebugOptions::TError) << range;
+    }
     const std::string text = ReadAll(listing);
     EXPECT_NE(text.find("2000  31 00 30        14  START:  LXI     SP,3000h\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PUTCH            202Ah  label\n"), std::string::npos) << text;
@@ -73,6 +87,10 @@ TEST(SourceLoadTest, ASourceWithErrorsLoadsNothingAndNamesEveryLine)
     std::fclose(errors);
     EXPECT_EQ(printed, bad + ":3:10: value out of range\n" + bad + ":4:6: undefined symbol\n");
     EXPECT_EQ(m.Memory.Ram[0x2000], 0x00);                // not even the good line
+
+    TDebugOptions placed;                                 // its ORG places a source, never an address
+    EXPECT_THROW(Take(placed, {"--load", kHello + "@2000"}), TDebugOptions::TError);
+    EXPECT_TRUE(placed.HexLoads.empty());
 }
 
 TEST(SourceLoadTest, TheRunnerRunsASourceToALabelAndExitsTwoOnErrors)
@@ -81,6 +99,13 @@ TEST(SourceLoadTest, TheRunnerRunsASourceToALabelAndExitsTwoOnErrors)
     EXPECT_EQ(run.Status, 0) << run.Out;
     EXPECT_NE(run.Out.find("zorvan-run: stopped: breakpoint at 202Ah\n"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("PC=202A "), std::string::npos) << run.Out;
+
+    // The trace names the places of the program and the call's target.
+    const TRun traced = Runner("--load '" + kHello + "' --start 2000 --break PUTCH --trace 6 --cycles 100000");
+    EXPECT_EQ(traced.Status, 0) << traced.Out;
+    EXPECT_NE(traced.Out.find("  200B  NEXT+5     CD  R MEM  A2 MEMR M1 WO     M1: opcode fetch CDh (CALL PUTCH)\n"),
+              std::string::npos) << traced.Out;
+    EXPECT_NE(traced.Out.find("  2FFF             20  W MEM"), std::string::npos) << traced.Out;   // the stack is no place of it
 
     const std::string bad = testing::TempDir() + "zv_bad_run.a80";
     WriteAll(bad, "  NOP\n  FOO\n");

@@ -12,6 +12,7 @@
 
 #include "ui/cpu_state_form.h"
 #include "ui/debugger_form.h"
+#include "ui/line_assembler.h"
 #include "ui/pku_form.h"
 #include "ui/about_form.h"
 #include "ui/address_dialog.h"
@@ -268,8 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
                                           v.push_back({w->RegEdits[size_t(r)], r >= TDebuggerForm::RSP
                                                                                    ? QStringLiteral("FFFFh")
                                                                                    : QStringLiteral("FFh")});
-                                      for (QWidget* e : {(QWidget*)w->GoEdit, (QWidget*)w->WatchFirst, (QWidget*)w->WatchLast})
-                                          v.push_back({e, QStringLiteral("FFFFh")});
+                                      // The address fields take a label too: "PRINT+10" is the widest they are made for.
+                                      v.push_back({w->GoEdit, QStringLiteral("PRINT+10")});
+                                      for (QWidget* e : {(QWidget*)w->WatchFirst, (QWidget*)w->WatchLast})
+                                          v.push_back({e, QStringLiteral("BUF+100")});
+                                      v.push_back({w->LineAssembler->AddressEdit, QStringLiteral("LOOP+10")});
+                                      v.push_back({w->LineAssembler->TextEdit, QStringLiteral("LXI SP,STACK+100h")});
                                       return v;
                                   }},
                       TWindowCase{"Source", [](TApp& f) -> QWidget* { return f.SourceForm; }, 6},
