@@ -253,6 +253,43 @@ TEST_F(StateFileTest, ABadFileIsRefusedAndChangesNothing)
     }
 }
 
+// The file's checks refuse no state a machine reaches: random code and ROM,
+// with the panel, keys and the timer at work, saved and read back all along.
+TEST_F(StateFileTest, EveryStateARunReachesReadsBack)
+{
+    uint32_t x = 0x2545F491u;
+    const auto next = [&] { x ^= x << 13; x ^= x >> 17; x ^= x << 5; return x; };
+    for (int round = 0; round < 4; ++round) {
+        CMachine m;
+        for (auto& b : m.Memory.Ram) b = uint8_t(next() >> 24);
+        std::vector<uint8_t> rom(CShadowMemory::RomSize);
+        for (auto& b : rom) b = uint8_t(next() >> 24);
+        m.ShadowMemory.LoadRomBytes(rom);
+        m.Timer.SetRate(0.5 + round);
+        m.Panel.Visible = true;
+        for (int step = 0; step < 400; ++step) {
+            switch (next() % 9) {
+            case 0: m.Panel.Toggle(CPanel::StopSwitch); break;
+            case 1: m.Panel.Press(CPanel::StartSwitch); m.Panel.Release(CPanel::StartSwitch); break;
+            case 2: m.Panel.Toggle(CPanel::CaptureSwitch); break;
+            case 3: m.Panel.Press(CPanel::AccessSwitch); m.Panel.Release(CPanel::AccessSwitch); break;
+            case 4: m.Panel.Press(CPanel::PanelCommandSwitch); m.Panel.Release(CPanel::PanelCommandSwitch); break;
+            case 5: m.IntController.ForceRequest(uint8_t(next())); break;
+            case 6: m.Keyboard.PutKey(uint8_t(next())); break;
+            case 7: m.KeyClick(int(next() % 90)); break;
+            default: m.Timer.WriteCounter(uint8_t(next())); break;
+            }
+            for (int n = int(next() % 300); n > 0; --n) m.BusCycle();
+            m.RunBatch(int(next() % 2000));
+            const TMachineState now = m.Save();
+            TMachineState read;
+            const TStateCheck r = DecodeState(EncodeState(now), read);
+            ASSERT_TRUE(r.Ok()) << "round " << round << ", step " << step << ": " << StateCheckText(r);
+            ASSERT_TRUE(read == now);
+        }
+    }
+}
+
 TEST_F(StateFileTest, ASaveThatFailsSaysWhyAndLeavesTheOldFile)
 {
     const std::string path = Write({'o', 'l', 'd'}, "old.zvs");
