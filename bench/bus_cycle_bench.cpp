@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "machine/history.h"
 #include "machine/machine.h"
 #include "plain_8080.h"
 #include "run/cpm_host.h"
@@ -121,6 +123,47 @@ void BatchLoopDebugged(benchmark::State& state)
     state.counters["bus_cycles/s"] = benchmark::Counter(double(state.iterations()) * 20000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BatchLoopDebugged)->Arg(0)->Arg(1);
+
+// The loop as the debugger window runs it (the trace on), without (0) and with (1) the history kept.
+void DebuggerShownLoop(benchmark::State& state)
+{
+    CMachine m;
+    LoadBatchProgram(m);
+    m.Debug.SetTracing(true);
+    CHistory history(m);
+    if (state.range(0) == 1) history.Start();
+    for (auto _ : state) m.RunBatch(20000);
+    state.counters["bus_cycles/s"] = benchmark::Counter(double(state.iterations()) * 20000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(DebuggerShownLoop)->Arg(0)->Arg(1);
+
+// The commands at a full history (its points all taken, 100 M cycles and
+// more): one cycle back (0), one instruction back (1), back to the last
+// write of an address the loop writes (2). Each iteration steps on back from where the last one left.
+void StepBackAtFullHistory(benchmark::State& state)
+{
+    static CMachine m;
+    static CHistory history(m);
+    if (!history.On()) {
+        LoadBatchProgram(m);
+        m.Debug.SetTracing(true);
+        history.Start();
+        while (history.PointCount() < history.Capacity() || history.Oldest() == 0) m.RunBatch(1 << 20);
+        m.RunBatch(int(history.Spacing() - 1));   // the last stretch nearly whole: the longest replay
+    }
+    uint64_t misses = 0;
+    for (auto _ : state) {
+        std::optional<uint64_t> at;
+        if (state.range(0) == 0) at = history.BackCycle();
+        else if (state.range(0) == 1) at = history.BackInstruction();
+        else at = history.BackToWrite(uint16_t((m.CPU.H << 8 | m.CPU.L) - 1));   // the loop wrote it last
+        misses += !at;
+    }
+    if (misses) state.SkipWithError("a step back found no cycle");
+    state.counters["history_cycles"] = double(history.Newest() - history.Oldest());
+    state.counters["history_MB"] = double(history.Bytes()) / double(1 << 20);
+}
+BENCHMARK(StepBackAtFullHistory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void LoadTimerProgram(CMachine& m);
 

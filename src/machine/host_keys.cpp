@@ -159,6 +159,12 @@ void KeyUp(CMachine& m, uint8_t vk)
     if (const TEntry* e = Find(vk); e && e->Shown) m.Keyboard.SetKeyDown(e->Shown, false);
 }
 
+bool KeyUpChanges(const CMachine& m, uint8_t vk)
+{
+    const TEntry* e = Find(vk);
+    return e && e->Shown && m.Keyboard.IsKeyDown(e->Shown);
+}
+
 void CHeldKeys::Down(CMachine& m, uint8_t vk)
 {
     Held[vk] = true;

@@ -41,6 +41,8 @@ extern const std::array<uint8_t, 26> RussianKeyTable;
 // One press (also the host's auto-repeat) and one release of a key.
 void KeyDown(CMachine& machine, uint8_t vk);
 void KeyUp(CMachine& machine, uint8_t vk);
+// KeyUp would change the machine: the key is shown held.
+bool KeyUpChanges(const CMachine& machine, uint8_t vk);
 
 // The host keys held down now. A key let go while another window has the
 // keyboard sends its key-up there, so when the machine's windows lose the

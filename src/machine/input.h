@@ -9,6 +9,8 @@
 enum class TInputKind : uint8_t {
     HostKeyDown, HostKeyUp,         // Value: the host's virtual key
     KeyCode,                        // Value: a code typed for a paste
+    ScreenKeyClick,                 // Value: the on-screen key clicked
+    ScreenKeyRepeat,                // a tick of the on-screen keyboard's repeat timer
     PanelToggle, PanelPress, PanelRelease,   // Value: the switch
     PanelRepeat,                    // the repeat timer's tick
     PanelInitialState,

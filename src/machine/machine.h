@@ -88,9 +88,9 @@ public:
     TMachineState Save() const;
     void Load(const TMachineState& s);
 
-    // The on-screen keyboard: a click on key n, and a tick of its 100 ms repeat timer.
-    void KeyClick(int n) { KeyComposer.Click(n); }
-    void KeyRepeatTick() { KeyComposer.RepeatKey(); }
+    // The on-screen keyboard: a click on key n, and a tick of its 100 ms repeat timer (inputs).
+    void KeyClick(int n) { Input(TInput::Of(TInputKind::ScreenKeyClick, unsigned(n))); }
+    void KeyRepeatTick() { Input(TInput::Of(TInputKind::ScreenKeyRepeat)); }
 
     // One bus cycle: the nine stages in their order, then the per-cycle bookkeeping.
     void BusCycle()

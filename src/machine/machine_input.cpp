@@ -4,6 +4,8 @@
 bool CMachine::Input(TInput in)
 {
     in.Cycle = Debug.Cycles();
+    // The release of a key the machine does not hold (a shortcut's own key) is no input.
+    if (in.Kind == TInputKind::HostKeyUp && !HostKeys::KeyUpChanges(*this, uint8_t(in.Value))) return true;
     if (Recorder.On && in.Cycle < Recorder.Head) {   // back in the recorded past
         switch (in.Kind) {
         case TInputKind::TimerRate: return true;      // the recorded rate holds
@@ -75,6 +77,11 @@ bool CMachine::Apply(const TInput& in)
     case K::HostKeyDown: HostKeys::KeyDown(*this, uint8_t(in.Value)); return true;
     case K::HostKeyUp: HostKeys::KeyUp(*this, uint8_t(in.Value)); return true;
     case K::KeyCode: Keyboard.PutKey(uint8_t(in.Value)); return true;
+    case K::ScreenKeyClick:
+        if (in.Value < 1 || in.Value > unsigned(CKeyboard::KeyCount)) return false;
+        KeyComposer.Click(int(in.Value));
+        return true;
+    case K::ScreenKeyRepeat: KeyComposer.RepeatKey(); return true;
     case K::PanelToggle:
     case K::PanelPress:
     case K::PanelRelease:

@@ -22,6 +22,7 @@
 #include "ui/file_messages.h"
 #include "ui/fonts.h"
 #include "ui/help_form.h"
+#include "ui/history_bar.h"
 #include "ui/host_keyboard.h"
 #include "ui/keyboard_form.h"
 #include "ui/main_form.h"
@@ -51,6 +52,7 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     ProgramFiles = std::make_unique<TProgramFiles>(m);
     Paste = std::make_unique<TPaste>(m, *UiState, *HostKeys);
     StateFiles = std::make_unique<TStateFiles>(m);
+    History = std::make_unique<CHistory>(m);
     RunLoop->BeforeBatch = [this] { Paste->Feed(); };
     THostKeyboard* keys = HostKeys.get();
 
@@ -89,8 +91,13 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     }});
     DebuggerForm = Add(new TDebuggerForm(m, *UiState), {W::Debugger, nullptr, [this] {
-        if (DebuggerForm->isVisible()) DebuggerForm->Refresh();
+        if (!DebuggerForm->isVisible()) return;
+        DebuggerForm->Refresh();
+        HistoryBar->Refresh();
     }});
+    HistoryBar = new THistoryBar(m, *History, DebuggerForm);
+    HistoryBar->LookUpLabel = [this](const QString& t) { return M.Symbols.Address(t.toStdString()); };
+    DebuggerForm->AddCommandTab(HistoryBar, QStringLiteral("История"));
     SourceForm = Add(new TSourceForm(m), {W::Source, nullptr, [this] {
         if (SourceForm->isVisible()) SourceForm->Refresh();
     }});
@@ -174,7 +181,10 @@ void TApp::ListenToTheMachine()
         M.Symbols.Clear();
         if (DumpForm->isVisible()) DumpForm->FillCells(false);
     });
-    l.Listen(M.Terminal.Events.Beep, [] { QApplication::beep(); });
+    // A replay of the history runs again what was heard and saved once.
+    l.Listen(M.Terminal.Events.Beep, [this] {
+        if (!History->Replaying()) QApplication::beep();
+    });
     l.Listen(M.Terminal.Events.Written, [this] { TerminalForm->CursorRestart(); });
     l.Listen(M.Message.Changed, [this] { PKUForm->MessageChanged(); });
     l.Listen(M.Panel.Events.LampsChanged, [this] { PKUForm->Face->LampsChanged(); });
@@ -183,7 +193,9 @@ void TApp::ListenToTheMachine()
     l.Listen(M.Keyboard.Events.WasReset, [this] { KeyboardForm->ResetLook(); });
     l.Listen(M.Keyboard.Events.KeysChanged, [this] { KeyboardForm->UpdateKeys(); });
     l.Listen(M.KeyComposer.Events.RepeatChanged, [this] { KeyboardForm->FollowRepeatTimer(); });
-    l.Listen(M.KeyComposer.Events.ScreenshotAsked, [this] { TerminalForm->SaveScreenshot(); });
+    l.Listen(M.KeyComposer.Events.ScreenshotAsked, [this] {
+        if (!History->Replaying()) TerminalForm->SaveScreenshot();
+    });
     l.Listen(M.StateLoaded, [this] { FollowLoadedState(); });
 }
 
@@ -285,7 +297,18 @@ void TApp::Wire()
     });
     // The debugger's keys work from every window, as the main menu's do.
     MainForm->addActions({DebuggerForm->StepAction, DebuggerForm->OverAction, DebuggerForm->RunToAction,
-                          DebuggerForm->FinishAction});
+                          DebuggerForm->FinishAction, HistoryBar->BackCycleAction,
+                          HistoryBar->BackInstructionAction, HistoryBar->BackToWriteAction});
+    QObject::connect(HistoryBar, &THistoryBar::Said, DebuggerForm,
+                     [this] { DebuggerForm->PointTabs->setCurrentWidget(HistoryBar); });
+    // Back in time: stopped there, and every window shows the machine as it was.
+    QObject::connect(HistoryBar, &THistoryBar::Moved, MainForm, [this] {
+        UiState->SetRunState(TUiState::TRunState::Stopped);
+        DebuggerForm->PointTabs->setCurrentWidget(HistoryBar);
+        DebuggerForm->FollowCurrent();
+        for (const TWindowEntry& e : Windows)
+            if (e.Refresh) e.Refresh();
+    });
 }
 
 QTranslator* InstallQtTranslation()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/data_folder.h"
+#include "machine/history.h"
 #include "machine/machine.h"
 #include "ui/ui_state.h"
 
@@ -19,6 +20,7 @@ class TDumpForm;
 class TPaste;
 class TProgramFiles;
 class THelpForm;
+class THistoryBar;
 class THostKeyboard;
 class TKeyboardForm;
 class TMainForm;
@@ -52,6 +54,8 @@ public:
     std::unique_ptr<TProgramFiles> ProgramFiles;
     std::unique_ptr<TPaste> Paste;
     std::unique_ptr<TStateFiles> StateFiles;
+    // The machine's past, kept while the debugger is shown.
+    std::unique_ptr<CHistory> History;
 
     // One window: its item in "Показать" (none for the main window and the
     // dialogs), the window, and its part of a refresh of the machine windows.
@@ -74,6 +78,7 @@ public:
     TCPUStateForm* CPUStateForm = nullptr;
     TDumpForm* DumpForm = nullptr;
     TDebuggerForm* DebuggerForm = nullptr;
+    THistoryBar* HistoryBar = nullptr;     // the debugger's way back, in its window
     TSourceForm* SourceForm = nullptr;
     TAboutForm* AboutForm = nullptr;
     THelpForm* HelpForm = nullptr;

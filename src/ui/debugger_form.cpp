@@ -632,6 +632,15 @@ void TDebuggerForm::ShowStop(const TStopReason& reason)
     Refresh();
 }
 
+void TDebuggerForm::FollowCurrent()
+{
+    FollowCheck->setChecked(true);
+    ShownCurrent = -1;
+    Refresh();
+}
+
+void TDebuggerForm::AddCommandTab(QWidget* page, const QString& title) { PointTabs->addTab(page, title); }
+
 void TDebuggerForm::Say(const QString& text) { Message->setText(text); }
 
 // ---- Steps and the run ----

@@ -39,6 +39,10 @@ public:
     void Refresh();
     // The machine's debugger stopped it: the status line says why.
     void ShowStop(const TStopReason& reason);
+    // The machine was put elsewhere (back in time): the listing goes to its current instruction.
+    void FollowCurrent();
+    // A page of other commands beside the breakpoints' and watchpoints'.
+    void AddCommandTab(QWidget* page, const QString& title);
     // "точка останова 1234h", "запись 5Ah в 2001h", "шаг по командам".
     static QString StopText(const TStopReason& reason);
     // "запись в память" and the others, in TWatchKind's order.

@@ -24,8 +24,8 @@ TLineAssembler::TLineAssembler(CMachine& machine, QWidget* parent) : QWidget(par
     TextEdit->setFont(fixed);
     TextEdit->setMaxLength(200);
     TextEdit->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QStringLiteral("LXI SP,STACK+100h")) + 12);
-    TextEdit->setPlaceholderText(QStringLiteral("команда, например MVI A,0FFh"));
-    TextEdit->setToolTip(QStringLiteral("Команда, DB или DW; двойной щелчок по строке листинга подставляет её"));
+    TextEdit->setPlaceholderText(QStringLiteral("команда"));
+    TextEdit->setToolTip(QStringLiteral("Команда, DB или DW (MVI A,0FFh); двойной щелчок по строке листинга подставляет её"));
     WriteButton = new QPushButton(QStringLiteral("Записать"), this);
     WriteButton->setFocusPolicy(Qt::TabFocus);
     WriteButton->setToolTip(QStringLiteral("Ассемблировать строку и записать её байты в память [Enter]"));
@@ -95,12 +95,18 @@ bool TLineAssembler::Write()
         return false;
     }
     for (size_t i = 0; i < r.Bytes.size(); ++i) {
-        if (IsRomAsProcessor(M, uint16_t(*at + i))) {
-            Refuse(QStringLiteral("Адреса 0000–07FF заняты ПЗУ, пока оно включено: запись туда не меняет память."));
+        if (IsOverlaid(M, uint16_t(*at + i))) {
+            Refuse(QStringLiteral("Адреса 0000–0BFF заняты ПЗУ и теневой памятью, пока они включены: "
+                                  "процессор не прочёл бы там записанного."));
             return false;
         }
     }
-    for (size_t i = 0; i < r.Bytes.size(); ++i) PokeAsProcessor(M, uint16_t(*at + i), r.Bytes[i]);
+    TInput in = TInput::Of(TInputKind::WriteMemory, *at);
+    in.Bytes = r.Bytes;
+    if (!M.Input(std::move(in))) {
+        Refuse(QStringLiteral("Строка не помещается в память: она выходит за адрес FFFFh."));
+        return false;
+    }
     Error->hide();
     Error->clear();
     const uint16_t next = uint16_t(*at + r.Bytes.size());

@@ -12,8 +12,9 @@ class QPushButton;
 
 // The debugger's line assembler: a line of 8080 assembly typed at an address
 // (hexadecimal or a label) is assembled with the program's names and written
-// to memory as the processor would write it. Only while the machine stands;
-// a line in error writes nothing and says why under the fields.
+// to main memory (not under the ROM and shadow RAM while they are on). Only
+// while the machine stands; a line in error writes nothing and says why
+// under the fields.
 class TLineAssembler : public QWidget {
     Q_OBJECT
 public:

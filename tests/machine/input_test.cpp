@@ -53,7 +53,7 @@ TEST(InputEntry, ARecordedRunReplaysToTheSameMachine)
     const uint64_t end = a.M.Debug.Cycles() + 12345;
     a.Run(12345);
 
-    ASSERT_EQ(a.Log.size(), 13u);
+    ASSERT_EQ(a.Log.size(), 12u);   // the key-up of a key the model no longer shows held is none
     EXPECT_EQ(a.Log[0].Cycle, 30000u);
 
     CMachine b{RomPath()};

@@ -216,6 +216,7 @@ TEST_F(DebuggerLabelsTest, TheLineAssemblerWritesTheBytesAndALineInErrorWritesNo
         {"2010", "", "нечего"},
         {"NOWHERE", "NOP", "NOWHERE"},              // no such address
         {"0100", "NOP", "ПЗУ"},                     // under the ROM
+        {"0BFF", "NOP", "ПЗУ"},                     // and the shadow RAM
     };
     for (const auto& b : bad) {
         L->AddressEdit->setText(QString::fromUtf8(b.Address));
