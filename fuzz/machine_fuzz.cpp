@@ -7,6 +7,9 @@
 // The events after the middle run again from the state saved there, in a
 // machine of another past, must leave the same states; every state reached
 // goes through the state file and back unchanged.
+// A start may keep the timer interrupting (either clock, interrupts on, the
+// counter and the status read while it counts), so that the runs to the
+// timer's next event are held to the full cycle too.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -133,12 +136,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.Arg = in.ConsumeIntegral<uint16_t>();
         e.Cycles = in.ConsumeIntegralInRange<uint16_t>(0, 1500);
     }
+    // A start that keeps the timer interrupting: one of the clocks, a count,
+    // interrupts on, and a handler that reads the status and the latched
+    // counter, loads the count again and lets the next interrupt in.
+    const uint8_t timer = in.ConsumeIntegral<uint8_t>();
+    const uint8_t count = in.ConsumeIntegral<uint8_t>();
     // What is left is a program patched over both the ROM and memory at an address.
     const uint16_t at = in.ConsumeIntegral<uint16_t>();
     const auto patch = in.ConsumeRemainingBytes<uint8_t>();
     for (size_t i = 0; i < patch.size(); ++i) {
         ram[uint16_t(at + i)] = patch[i];
         if (i < rom.size()) rom[i] = patch[i];
+    }
+    if (timer & 1) {
+        const uint8_t low = count, high = uint8_t((timer >> 2) & 1), mode = uint8_t((timer >> 1) & 1);
+        const uint8_t start[] = {0xC3, 0x40, 0x00};                       // JMP 0040h
+        const uint8_t handler[] = {
+            0xF5, 0xDB, 0x64,                                             // PUSH PSW; IN 64h
+            0x3E, 0x00, 0xD3, 0x63, 0x3E, 0x10, 0xD3, 0x63, 0xDB, 0x60,   // latch, IN 60h
+            0x3E, 0x30, 0xD3, 0x63, 0x3E, low, 0xD3, 0x60, 0x3E, high, 0xD3, 0x60,
+            0x3E, 0x08, 0xD3, 0x03, 0xF1, 0xFB, 0xC9,                     // level 8; POP PSW; EI; RET
+        };
+        const uint8_t setup[] = {
+            0x31, 0x00, 0xF0, 0x3E, mode, 0xD3, 0x64,                     // LXI SP,F000h; the clock
+            0x3E, 0x30, 0xD3, 0x63, 0x3E, low, 0xD3, 0x60, 0x3E, high, 0xD3, 0x60,
+            0x3E, 0x08, 0xD3, 0x03, 0xFB,                                 // level 8; EI
+            0xC3, uint8_t(at), uint8_t(at >> 8),                          // JMP to the patch
+        };
+        for (auto* image : {&ram, &rom}) {
+            std::memcpy(image->data(), start, sizeof start);
+            std::memcpy(image->data() + 0x08, handler, sizeof handler);
+            std::memcpy(image->data() + 0x40, setup, sizeof setup);
+        }
     }
     for (CMachine* m : {Fast, Full}) {
         m->ShadowMemory.LoadRomBytes(rom);

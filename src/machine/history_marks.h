@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/bus.h"
 #include "core/cpu.h"
@@ -16,18 +18,31 @@ struct THistoryMarks {
     uint16_t Changed = 0;                 // a bit per TInputRegister
     static constexpr uint64_t None = UINT64_MAX;
     uint64_t FirstStart = None, LastStart = None;   // instruction starts: the cycle before an M1
-    std::array<uint16_t, RegisterCount> Regs{};
+    // The registers after the last cycle noted, as they lie in the processor:
+    // A, F, B, C, D, E, H, L; SP; the flag bytes. PC moves at almost every
+    // cycle: a stretch is taken to change it.
+    uint64_t Bytes = 0, Flags = 0;
+    uint16_t Sp = 0;
 
+    // The registers in TInputRegister's order (F as the flags pack it).
     static std::array<uint16_t, RegisterCount> RegistersOf(const CCPU& c)
     {
         return {c.A, c.B, c.C, c.D, c.E, c.H, c.L, c.PackedFlagBytes(), c.SP, c.PC};
     }
+    [[gnu::always_inline]] static uint64_t Load8(const uint8_t* p)
+    {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     void Open(const CCPU& cpu)
     {
         Written.reset();
-        Changed = 0;
+        Changed = uint16_t(1 << int(TInputRegister::PC));
         FirstStart = LastStart = None;
-        Regs = RegistersOf(cpu);
+        Bytes = Load8(&cpu.A);
+        Flags = Load8(&cpu.FlagS);
+        Sp = cpu.SP;
     }
     // After cycle number `cycle` (counted from 1).
     [[gnu::always_inline]] void Note(uint64_t cycle, const CCPU& cpu, const BusRecord& bus)
@@ -37,11 +52,26 @@ struct THistoryMarks {
             if (FirstStart == None) FirstStart = cycle - 1;
             LastStart = cycle - 1;
         }
-        const std::array<uint16_t, RegisterCount> now = RegistersOf(cpu);
-        for (int r = 0; r < RegisterCount; ++r) Changed |= uint16_t((now[size_t(r)] != Regs[size_t(r)]) << r);
-        Regs = now;
+        const uint64_t bytes = Load8(&cpu.A), flags = Load8(&cpu.FlagS);
+        if ((bytes ^ Bytes) | (flags ^ Flags) | uint16_t(cpu.SP ^ Sp)) [[unlikely]] NoteChange(cpu, bytes, flags);
+    }
+    void NoteChange(const CCPU& cpu, uint64_t bytes, uint64_t flags)
+    {
+        using R = TInputRegister;
+        static constexpr R Order[8] = {R::A, R::F, R::B, R::C, R::D, R::E, R::H, R::L};
+        const uint64_t diff = bytes ^ Bytes;
+        for (int i = 0; i < 8; ++i)
+            if ((diff >> (8 * i)) & 0xFF) Changed |= uint16_t(1 << int(Order[i]));
+        if (flags != Flags) Changed |= uint16_t(1 << int(R::F));
+        if (cpu.SP != Sp) Changed |= uint16_t(1 << int(R::SP));
+        Bytes = bytes;
+        Flags = flags;
+        Sp = cpu.SP;
     }
 };
+static_assert(offsetof(TCPUState, L) - offsetof(TCPUState, A) == 7 && offsetof(TCPUState, H) - offsetof(TCPUState, A) == 6,
+              "the marks read A, F, B, C, D, E, H, L as one word");
+static_assert(offsetof(TCPUState, FlagCY) - offsetof(TCPUState, FlagS) == 7, "the marks read the flag bytes as one word");
 
 // The machine's side of the history: after every cycle the debugger counts
 // while On, the marks of the open stretch take the cycle, and a new point is

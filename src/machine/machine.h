@@ -39,7 +39,11 @@
 // returns, so that whoever looks after the call sees the same machine as
 // after the same cycles run one by one. Inside such a run PC and SP live in
 // locals: each instruction that changes them writes them back before stop()
-// is asked. Keep stop() small and inline, its common path a test or two.
+// is asked; the last cycle's address and byte are found again from the
+// registers when the run ends. A stop whose call operator is const and that
+// is trivially copyable may be asked as a copy held in the run's locals (keep
+// its changing state behind references). Keep stop() small and inline, its
+// common path a test or two on what it reads.
 template <class F>
 concept BoundaryStop = std::is_invocable_r_v<bool, F&>;
 

@@ -3,14 +3,17 @@
 // act, and whole instructions run inline between instruction boundaries.
 // CMachine drives it from RunAskingEachCycle and RunAskingAtBoundaries (see the stop
 // contract, TStopContract in machine.h).
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/microprogram.h"
 #include "core/shadow_memory.h"
+#include "machine/whole_end.h"
 
 // An opcode that a quiet run may take as one whole instruction: one that
 // moves no I/O byte, does not wait in a halt and is no unknown code.
@@ -22,40 +25,6 @@ constexpr bool RunsWhole(uint8_t op)
             return false;
     return true;
 }
-
-// The registers a stop condition may read that opcode op can change.
-namespace seen {
-enum : uint32_t { A = 1, F = 2, B = 4, C = 8, D = 16, E = 32, H = 64, L = 128, W = 256, Z = 512, PC = 1024, SP = 2048, IFF = 4096 };
-constexpr uint32_t Register(uint8_t c)
-{
-    switch (c) {
-    case code::A: return A; case code::F: return F; case code::B: return B; case code::C: return C;
-    case code::D: return D; case code::E: return E; case code::H: return H; case code::L: return L;
-    case code::W: return W; case code::Z: return Z;
-    case code::SPH: case code::SPL: return SP;
-    case code::PCH: case code::PCL: return PC;
-    default: return 0;
-    }
-}
-constexpr uint32_t ChangedBy(uint8_t op)
-{
-    uint32_t m = PC;                                  // the fetch
-    for (const MicroStep& s : Microprogram[op]) {
-        if (s.Type == step::End) break;
-        if (s.Type != step::Condition && s.Type != step::Restart) m |= Register(s.Dst);
-        if (StepSetsFlags(s.Type)) m |= F;
-        switch (s.Type) {
-        case step::Push: case step::Pop: case step::Sphl: m |= SP; break;
-        case step::JumpWZ: case step::Pchl: case step::Restart: m |= PC; break;
-        case step::HLFromWZ: m |= H | L; break;
-        case step::Xchg: m |= H | L | D | E | W | Z; break;
-        case step::Di: case step::Ei: m |= IFF; break;
-        default: break;
-        }
-    }
-    return m;
-}
-}  // namespace seen
 
 // TMachine is CMachine; a parameter so that this header comes before it.
 template <class TMachine>
@@ -88,15 +57,51 @@ public:
     // Overlay: the ROM and shadow memory answer below 0C00h (the map cannot
     // change without an I/O transfer or a window). TimerOwed: the timer counts
     // and the caller catches it up after; the run ends before an I/O cycle.
+    // At an instruction boundary with room for a whole instruction, a run of
+    // whole instructions (WholeRun); an opcode that cannot run whole, a start
+    // inside an instruction, or fewer cycles left than an instruction may take
+    // go through the bus cycle.
     template <bool Overlay, bool TimerOwed, class TStop>
     [[gnu::noinline]] static bool ToBoundaries(TMachine& m, uint64_t& done, uint64_t maxCycles, TStop& stop)
     {
-        // Threaded dispatch: every opcode's whole instruction is inline at its
-        // own label and jumps straight to the next one's, so the stop condition
-        // sees what the instruction just left (as far as its contract goes) and
-        // each jump is predicted on its own. An opcode that cannot run whole, a start inside an
-        // instruction, or fewer cycles left than an instruction may take go
-        // through the bus cycle.
+        CCPU& c = m.CPU;
+        uint64_t n = done;
+        const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
+        for (;;) {
+            if (c.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles &&
+                WholeRun<Overlay>(m, n, wholeLimit, stop)) {
+                done = n;
+                return true;
+            }
+            if constexpr (TimerOwed) {
+                if (uint8_t(c.StepIndex) < 6 && IsIoCycle(Microprogram[c.CR][c.StepIndex].Cycle)) {
+                    done = n;
+                    return false;
+                }
+            }
+            const bool io = Cycle(m);
+            ++n;
+            if ((c.StepIndex == -1 || c.HALT) && stop()) { done = n; return true; }
+            if (io || n >= maxCycles) { done = n; return false; }
+        }
+    }
+
+private:
+    // Whole instructions from an instruction boundary while they can run
+    // whole and n stays at most limit; n counts their cycles. True when stop()
+    // asked to stop. Threaded dispatch: every opcode's whole instruction is
+    // inline at its own label and jumps straight to the next one's, so the
+    // stop condition sees what the instruction just left (as far as its
+    // contract goes) and each jump is predicted on its own. A function of its
+    // own, so that the run's locals have the host's registers to themselves.
+    template <bool Overlay, class TStop>
+    [[gnu::noinline]] static bool WholeRun(TMachine& m, uint64_t& n, uint64_t limit, TStop& stopAsked)
+    {
+        // A stop that cannot change itself is asked as a copy in locals: what
+        // it holds (say, a reference to the processor) then stays in the host's
+        // registers, where a byte stored to memory could not alias it.
+        constexpr bool copy = std::is_trivially_copyable_v<TStop> && std::is_invocable_r_v<bool, const TStop&>;
+        std::conditional_t<copy, const TStop, TStop&> stop = stopAsked;
 #define ZORVAN_LABEL(h, l) &&whole_##h##l,
 #define ZORVAN_LABELS(h)                                                                              \
         ZORVAN_LABEL(h, 0) ZORVAN_LABEL(h, 1) ZORVAN_LABEL(h, 2) ZORVAN_LABEL(h, 3) ZORVAN_LABEL(h, 4) \
@@ -111,78 +116,58 @@ public:
 #undef ZORVAN_LABELS
 #undef ZORVAN_LABEL
         CCPU& c = m.CPU;
+        c.HALT = 0;                                 // as the first cycle of an instruction leaves it
         TRegisters r(c);
-        uint64_t n = done;
-        const uint64_t wholeLimit = maxCycles >= MaxInstructionCycles ? maxCycles - MaxInstructionCycles : 0;
-        // A run of whole instructions writes its bookkeeping once, when it ends:
-        // what the last instruction left (end), the cycles and instructions it counted.
+        // The run writes its bookkeeping once, when it ends: what the last
+        // instruction left (end, from its opcode's address and the registers,
+        // or the little that last keeps), the cycles and instructions it counted.
         TWholeEnd end = nullptr;
         TLastCycle last;
-        uint16_t lastFetch = 0;             // the last whole instruction's opcode address
-        uint64_t chainStart = n, chainInstructions = 0;
-        const auto flush = [&]() __attribute__((always_inline)) {
+        last.Flags = c.PackedFlagBytes();
+        uint16_t lastFetch = 0;                     // the last instruction's opcode address
+        // Its cycles and instructions in one count (cycles from bit CountShift
+        // up), and the count its cycles must stay below.
+        uint64_t count = 0;
+        const uint64_t countLimit = (std::min(limit - n, MaxRunCycles) + 1) << CountShift;
+        const auto finish = [&]() __attribute__((always_inline)) {
             if (!end) return;
             r.StoreAll(c);
-            end(m, last);
-            end = nullptr;
             c.FetchAddress = lastFetch;
+            end(m, last);
             c.SetFlagBytes(last.Flags);
-            WholeCount(m, n - chainStart, chainInstructions);
+            n += count >> CountShift;
+            WholeCount(m, count >> CountShift, count & (CountOne - 1));
         };
         const auto next = [&]() __attribute__((always_inline)) {
             const uint16_t pc = r.PC;
             return kWhole[Overlay && pc < CShadowMemory::End ? m.ShadowMemory.Cells[pc] : m.Memory.Ram[pc]];
         };
-        for (;;) {
-            if (c.StepIndex == -1 && n <= wholeLimit && maxCycles >= MaxInstructionCycles) {
-                c.HALT = 0;                       // as the first cycle of the instruction leaves it
-                chainStart = n;
-                chainInstructions = 0;
-                last.Flags = c.PackedFlagBytes();
-                r.Load(c);
-                goto *next();
-            }
-            {
-                cycle:
-                flush();
-                if constexpr (TimerOwed) {
-                    if (uint8_t(c.StepIndex) < 6 && IsIoCycle(Microprogram[c.CR][c.StepIndex].Cycle)) {
-                        done = n;
-                        return false;
-                    }
-                }
-                const bool io = Cycle(m);
-                ++n;
-                if ((c.StepIndex == -1 || c.HALT) && stop()) { done = n; return true; }
-                if (io || n >= maxCycles) { done = n; return false; }
-                continue;
-            }
+        goto *next();
 #define ZORVAN_WHOLE(h, l)                                                       \
-            whole_##h##l:                                                        \
-            if constexpr (RunsWhole(0x##h##l)) {                                 \
-                lastFetch = r.PC;                                                \
-                n += WholeInstruction<0x##h##l, Overlay>(m, r, last, end);       \
-                r.template StoreSeen<seen::ChangedBy(0x##h##l)>(c);              \
-                ++chainInstructions;                                             \
-                if (stop()) { flush(); done = n; return true; }                  \
-                if (n <= wholeLimit) goto *next();                               \
-                continue;                                                        \
-            }                                                                    \
-            goto cycle;
+        whole_##h##l:                                                            \
+        if constexpr (RunsWhole(0x##h##l)) {                                     \
+            lastFetch = r.PC;                                                    \
+            count += WholeInstruction<0x##h##l, Overlay>(m, r, last, end) * CountOne + 1; \
+            r.template StoreSeen<seen::ChangedBy(0x##h##l)>(c);                  \
+            if (stop()) { finish(); return true; }                               \
+            if (count < countLimit) goto *next();                                \
+        }                                                                        \
+        goto leave;
 #define ZORVAN_WHOLES(h)                                                                             \
-            ZORVAN_WHOLE(h, 0) ZORVAN_WHOLE(h, 1) ZORVAN_WHOLE(h, 2) ZORVAN_WHOLE(h, 3) ZORVAN_WHOLE(h, 4) \
-            ZORVAN_WHOLE(h, 5) ZORVAN_WHOLE(h, 6) ZORVAN_WHOLE(h, 7) ZORVAN_WHOLE(h, 8) ZORVAN_WHOLE(h, 9) \
-            ZORVAN_WHOLE(h, A) ZORVAN_WHOLE(h, B) ZORVAN_WHOLE(h, C) ZORVAN_WHOLE(h, D) ZORVAN_WHOLE(h, E) \
-            ZORVAN_WHOLE(h, F)
-            ZORVAN_WHOLES(0) ZORVAN_WHOLES(1) ZORVAN_WHOLES(2) ZORVAN_WHOLES(3) ZORVAN_WHOLES(4) ZORVAN_WHOLES(5)
-            ZORVAN_WHOLES(6) ZORVAN_WHOLES(7) ZORVAN_WHOLES(8) ZORVAN_WHOLES(9) ZORVAN_WHOLES(A) ZORVAN_WHOLES(B)
-            ZORVAN_WHOLES(C) ZORVAN_WHOLES(D) ZORVAN_WHOLES(E) ZORVAN_WHOLES(F)
+        ZORVAN_WHOLE(h, 0) ZORVAN_WHOLE(h, 1) ZORVAN_WHOLE(h, 2) ZORVAN_WHOLE(h, 3) ZORVAN_WHOLE(h, 4) \
+        ZORVAN_WHOLE(h, 5) ZORVAN_WHOLE(h, 6) ZORVAN_WHOLE(h, 7) ZORVAN_WHOLE(h, 8) ZORVAN_WHOLE(h, 9) \
+        ZORVAN_WHOLE(h, A) ZORVAN_WHOLE(h, B) ZORVAN_WHOLE(h, C) ZORVAN_WHOLE(h, D) ZORVAN_WHOLE(h, E) \
+        ZORVAN_WHOLE(h, F)
+        ZORVAN_WHOLES(0) ZORVAN_WHOLES(1) ZORVAN_WHOLES(2) ZORVAN_WHOLES(3) ZORVAN_WHOLES(4) ZORVAN_WHOLES(5)
+        ZORVAN_WHOLES(6) ZORVAN_WHOLES(7) ZORVAN_WHOLES(8) ZORVAN_WHOLES(9) ZORVAN_WHOLES(A) ZORVAN_WHOLES(B)
+        ZORVAN_WHOLES(C) ZORVAN_WHOLES(D) ZORVAN_WHOLES(E) ZORVAN_WHOLES(F)
 #undef ZORVAN_WHOLES
 #undef ZORVAN_WHOLE
-        }
+    leave:
+        finish();
+        return false;
     }
 
-private:
     static constexpr bool IsIoCycle(TBusCycle k) { return k == TBusCycle::IoRead || k == TBusCycle::IoWrite; }
     // A step of the microprogram as its own instance of the quiet bus cycle.
     template <uint8_t Op, int Idx> static void StepCycle(TMachine& m)
@@ -202,12 +187,16 @@ private:
     // when it starts; what the stop condition may read is written back after
     // each instruction that changes it, the rest when the run ends. Locals
     // stay in host registers: a byte stored to memory cannot alias them.
+    // PC, SP and the registers the hot instructions use (A, H, L, W, Z) are
+    // locals, TmpCarry too (only the instruction that sets it reads it);
+    // STACK is dead here (the run's end sets it from the last cycle).
     struct TRegisters {
         uint16_t PC, SP;
-        uint8_t &A, &F, &B, &C, &D, &E, &H, &L, &W, &Z, &TmpCarry, &IFF, &STACK;   // the processor's own
+        uint8_t STACK = 0;
+        uint8_t &A, &F, &B, &C, &D, &E, &H, &L, &W, &Z, &TmpCarry, &IFF;   // the processor's own
         explicit TRegisters(CCPU& c)
             : A(c.A), F(c.F), B(c.B), C(c.C), D(c.D), E(c.E), H(c.H), L(c.L), W(c.W), Z(c.Z),
-              TmpCarry(c.TmpCarry), IFF(c.IFF), STACK(c.STACK)
+              TmpCarry(c.TmpCarry), IFF(c.IFF)
         {
             Load(c);
         }
@@ -253,41 +242,38 @@ private:
     // locals; what the last one leaves on the bus and in the processor is written
     // once, when the run of whole instructions ends.
     static constexpr uint64_t MaxInstructionCycles = 5;
+    // A run of whole instructions counts its instructions below bit CountShift
+    // and its cycles above; it ends before the instructions could carry.
+    static constexpr int CountShift = 27;
+    static constexpr uint64_t CountOne = uint64_t(1) << CountShift;
+    static constexpr uint64_t MaxRunCycles = CountOne - 1 - MaxInstructionCycles;
     struct TLastCycle {
-        uint16_t Address = 0xFFFF;
-        uint8_t Data = 0xFF;
-        bool Served = false;        // by the ROM and shadow memory
-        uint8_t Buf = 0;            // DataBuf
+        uint16_t Address = 0xFFFF;  // of the last cycle, where its end cannot find it again
+        uint8_t Buf = 0;            // DataBuf, likewise
         uint8_t Flags = 0;          // the flags, packed (see ExecWithFlags)
     };
-    template <bool Overlay> [[gnu::always_inline]] static uint8_t WholeRead(TMachine& m, uint16_t a, TLastCycle& last)
+    template <bool Overlay> [[gnu::always_inline]] static uint8_t WholeRead(const TMachine& m, uint16_t a)
     {
-        last.Address = a;
-        if constexpr (Overlay) {
-            last.Served = a < CShadowMemory::End;
-            if (last.Served) return last.Data = m.ShadowMemory.Cells[a];
-        }
-        return last.Data = m.Memory.Ram[a];
+        if constexpr (Overlay)
+            if (a < CShadowMemory::End) return m.ShadowMemory.Cells[a];
+        return m.Memory.Ram[a];
     }
-    template <bool Overlay> [[gnu::always_inline]] static void WholeWrite(TMachine& m, uint16_t a, uint8_t v, TLastCycle& last)
+    template <bool Overlay> [[gnu::always_inline]] static void WholeWrite(TMachine& m, uint16_t a, uint8_t v)
     {
-        last.Address = a;
-        last.Data = v;
         if constexpr (Overlay) {
-            last.Served = a < CShadowMemory::End;
-            if (last.Served) {
+            if (a < CShadowMemory::End) {
                 if (a >= CShadowMemory::RomSize) m.ShadowMemory.Cells[a] = v;
                 return;
             }
         }
         m.Memory.Ram[a] = v;
     }
-    // Writes what a whole instruction's last cycle leaves, given what it read or wrote.
+    // Writes what a whole instruction's last cycle leaves.
     using TWholeEnd = void (*)(TMachine&, TLastCycle);
+    // The fetch: the dispatch has read the opcode, Op.
     template <uint8_t Op, bool Overlay>
     [[gnu::always_inline]] static uint64_t WholeInstruction(TMachine& m, TRegisters& r, TLastCycle& last, TWholeEnd& end)
     {
-        last.Buf = WholeRead<Overlay>(m, r.PC, last);
         ++r.PC;
         return WholeSteps<Op, 0, Overlay, 1, -1, -1>(m, r, last, end);
     }
@@ -313,13 +299,19 @@ private:
                 }
             } else {
                 if constexpr (s.Cycle == TBusCycle::MemoryRead) {
-                    last.Buf = WholeRead<Overlay>(m, AddressOf(s.Src, r), last);
-                    Step<s.Type, s.Dst>(r, last.Buf, last.Flags);
+                    const uint16_t a = AddressOf(s.Src, r);
+                    if constexpr (whole_end::StoresAddress(Op, Idx)) last.Address = a;
+                    const uint8_t v = WholeRead<Overlay>(m, a);
+                    if constexpr (whole_end::StoresByte(Op, Idx)) last.Buf = v;
+                    Step<s.Type, s.Dst>(r, v, last.Flags);
                 } else if constexpr (s.Cycle == TBusCycle::MemoryWrite) {
-                    ExecWithFlags<s.Type>(r, last.Buf, Get<s.Src>(r), last.Flags);
-                    WholeWrite<Overlay>(m, AddressOf(s.Dst, r), last.Buf, last);   // a push writes at the new SP
+                    uint8_t v = 0;
+                    ExecWithFlags<s.Type>(r, v, Get<s.Src>(r), last.Flags);
+                    const uint16_t a = AddressOf(s.Dst, r);       // a push writes at the new SP
+                    if constexpr (whole_end::StoresAddress(Op, Idx)) last.Address = a;
+                    if constexpr (whole_end::StoresByte(Op, Idx)) last.Buf = v;
+                    WholeWrite<Overlay>(m, a, v);
                 } else {
-                    last.Address = 0xFFFF; last.Data = 0xFF; last.Served = false;
                     Step<s.Type, s.Dst>(r, Get<s.Src>(r), last.Flags);
                 }
                 return WholeSteps<Op, Idx + 1, Overlay, Cycles + 1, Idx, Idx>(m, r, last, end);
@@ -332,6 +324,8 @@ private:
         end = &WholeEndState<Op, Overlay, LastStep, LastCycle>;
         return Cycles;
     }
+    // The registers are written back and FetchAddress is the last
+    // instruction's opcode address when this runs.
     template <uint8_t Op, bool Overlay, int LastStep, int LastCycle>
     static void WholeEndState(TMachine& m, const TLastCycle last)
     {
@@ -341,8 +335,27 @@ private:
         constexpr bool read = lc.Cycle == TBusCycle::MemoryRead, write = lc.Cycle == TBusCycle::MemoryWrite;
         CCPU& c = m.CPU;
         BusRecord& Bus = m.Bus;
+        // The last cycle's address and byte, and DataBuf.
+        uint16_t address = 0xFFFF;
+        uint8_t data = 0xFF, buf;
+        if constexpr (LastCycle < 0) {
+            address = c.FetchAddress;
+            data = buf = Op;
+        } else if constexpr (!read && !write) {
+            if constexpr (whole_end::LastTransferBefore(Op, LastCycle) < 0) buf = Op;
+            else buf = last.Buf;
+        } else {
+            constexpr whole_end::TAddressRule rule = whole_end::AddressRule(Op, LastCycle, LastStep);
+            if constexpr (!rule.Derived) address = last.Address;
+            else if constexpr (rule.FromFetch) address = uint16_t(c.FetchAddress + rule.Offset);
+            else address = uint16_t(AddressOf(rule.Code, c) + rule.Offset);
+            if constexpr (read) buf = WholeRead<Overlay>(m, address);
+            else if constexpr (whole_end::WrittenByteDerived(Op, LastCycle, LastStep)) buf = RegisterOf<lc.Src>(c);
+            else buf = last.Buf;
+            data = buf;
+        }
         c.StepType = ls.Type; c.StepDst = ls.Dst; c.StepSrc = ls.Src;
-        c.CR = Op; c.DataBuf = last.Buf;
+        c.CR = Op; c.DataBuf = buf;
         c.StepIndex = -1;
         c.CycleDone = 1;
         c.HALT = 0;
@@ -353,9 +366,9 @@ private:
         constexpr uint8_t dir = read ? bus::Read : write ? bus::Write : bus::None;
         constexpr uint8_t space = read || write ? bus::Memory : bus::None;
         c.BusDir = dir; c.BusSpace = space;
-        Bus.Address = last.Address;
-        Bus.Data = last.Data;
-        const bool served = Overlay && last.Served;
+        Bus.Address = address;
+        Bus.Data = data;
+        const bool served = Overlay && (read || write) && address < CShadowMemory::End;
         Bus.ReqDir = Bus.Dir = served ? bus::None : dir;
         Bus.ReqSpace = Bus.Space = served ? bus::None : space;
     }

@@ -136,6 +136,51 @@ TEST_F(QuietPath, WholeInstructionsEndAsTheirBusCyclesDo)
     EXPECT_TRUE(Full.Terminal.ScreenContains("1000"));
 }
 
+// Every opcode that runs whole, one instruction a call, ends as its bus
+// cycles do: the last cycle's address and byte found again from the
+// registers, or kept where they cannot be (MOV H,M, XTHL, CALL, RST). Its
+// addresses in the ROM under the overlay (writes there change nothing), in
+// plain memory, and on the instruction itself; each condition both ways.
+TEST_F(QuietPath, EveryWholeOpcodeEndsAsItsBusCyclesDo)
+{
+    struct TCase { const char* Name; bool Overlay; uint16_t Target; };
+    for (const TCase& t : {TCase{"in the ROM", true, 0x0100}, TCase{"in the shadow memory", true, 0x0A00},
+                           TCase{"in memory", false, 0x3000}, TCase{"on itself", false, 0x2000}}) {
+        for (int op = 0; op < 256; ++op) {
+            if (!RunsWhole(uint8_t(op))) continue;
+            for (uint8_t flags : {uint8_t(0x02), uint8_t(0xD7)}) {
+                SCOPED_TRACE(testing::Message() << t.Name << ", opcode " << std::hex << op << ", F " << int(flags));
+                CMachine fast, full;
+                for (CMachine* m : {&fast, &full}) {
+                    m->ShadowMemory.PortOff = t.Overlay ? 0 : 1;
+                    for (int i = 0; i < 0x0C00; ++i) m->ShadowMemory.Cells[i] = uint8_t(i * 7 + 1);
+                    for (int i = 0; i < 0x10000; ++i) m->Memory.Ram[i] = uint8_t(i * 13 + 5);
+                    const uint8_t code[] = {uint8_t(op), uint8_t(t.Target), uint8_t(t.Target >> 8)};
+                    std::memcpy(&m->Memory.Ram[0x2000], code, sizeof code);
+                    CCPU& c = m->CPU;
+                    c.PC = 0x2000;
+                    c.SP = uint16_t(t.Target + 2);
+                    c.B = c.D = c.H = uint8_t(t.Target >> 8);
+                    c.C = c.E = c.L = uint8_t(t.Target);
+                    c.A = 0x5A;
+                    c.F = flags;
+                    c.UnpackFlags();
+                }
+                ASSERT_TRUE(fast.Quiet());
+                const uint64_t n = fast.RunAskingAtBoundaries(100, [] { return true; });
+                for (uint64_t i = 0; i < n; ++i) full.BusCycle();
+                ASSERT_EQ(full.CPU.StepIndex, -1);
+                EXPECT_TRUE(TState::Of(fast) == TState::Of(full))
+                    << "bus " << fast.Bus.Address << "/" << full.Bus.Address << " data " << int(fast.Bus.Data)
+                    << "/" << int(full.Bus.Data) << " buffer " << int(fast.CPU.DataBuf) << "/"
+                    << int(full.CPU.DataBuf);
+                EXPECT_EQ(fast.Memory.Ram, full.Memory.Ram);
+                EXPECT_EQ(fast.ShadowMemory.Cells, full.ShadowMemory.Cells);
+            }
+        }
+    }
+}
+
 // A halted processor never completes its HLT, yet a stop that looks for the
 // halt is asked, quiet or not.
 TEST_F(QuietPath, BoundaryStopIsAskedWhileHalted)
