@@ -59,7 +59,9 @@ std::vector<std::string> Plain(const TOptions& o)
     if (o.Screen) a.push_back("--screen");
     if (o.Transcript) a.push_back("--transcript");
     if (o.Stats) a.push_back("--stats");
-    add("--rate", std::to_string(uint64_t(o.Rate)));
+    if (o.Rate) add("--rate", std::to_string(uint64_t(*o.Rate)));
+    if (!o.LoadState.empty()) add("--load-state", o.LoadState);
+    if (!o.SaveState.empty()) add("--save-state", o.SaveState);
     if (!o.Cpm.empty()) add("--cpm", o.Cpm);
     if (!o.CpmDir.empty()) add("--cpm-dir", o.CpmDir);
     if (!o.CpmArgs.empty()) add("--cpm-args", o.CpmArgs);
@@ -95,7 +97,8 @@ bool Same(const TOptions& x, const TOptions& y)
     return x.Rom == y.Rom && x.Dump == y.Dump && x.Loads == y.Loads && x.Start == y.Start && x.Keys == y.Keys &&
            x.KeyWaits == y.KeyWaits &&
            x.Cycles == y.Cycles && x.Until == y.Until && x.UntilHalt == y.UntilHalt && x.Screen == y.Screen &&
-           x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.Cpm == y.Cpm &&
+           x.Transcript == y.Transcript && x.Stats == y.Stats && x.Rate == y.Rate && x.LoadState == y.LoadState &&
+           x.SaveState == y.SaveState && x.Cpm == y.Cpm &&
            x.CpmDir == y.CpmDir && x.CpmArgs == y.CpmArgs &&
            x.Help == y.Help && Same(x.Debug, y.Debug);
 }
@@ -118,7 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (o.Help) return 0;
-    FUZZ_CHECK(o.Rate >= 1 && o.Rate <= 1e9 && o.Rate == double(uint64_t(o.Rate)), "rate %f", o.Rate);
+    if (o.Rate) {
+        const double rate = *o.Rate;
+        FUZZ_CHECK(rate >= 1 && rate <= 1e9 && rate == double(uint64_t(rate)), "rate %f", rate);
+    }
+    FUZZ_CHECK(o.Cpm.empty() || o.LoadState.empty(), "a state loaded beside a CP/M program");
     for (const auto& l : o.Loads) FUZZ_CHECK(!l.first.empty(), "a load without a file name");
     const TDebugOptions& d = o.Debug;
     for (const auto& l : d.HexLoads)

@@ -5,7 +5,8 @@
 // state in the machine: at each stop check and I/O cycle (at a boundary stop,
 // in what that stop may read), after each line event and at the end of each batch.
 // The events after the middle run again from the state saved there, in a
-// machine of another past, must leave the same states.
+// machine of another past, must leave the same states; every state reached
+// goes through the state file and back unchanged.
 // A start may keep the timer interrupting (either clock, interrupts on, the
 // counter and the status read while it counts), so that the runs to the
 // timer's next event are held to the full cycle too.
@@ -18,6 +19,7 @@
 
 #include "check.h"
 #include "machine/machine.h"
+#include "machine/state_file.h"
 #include "machine_state.h"
 
 namespace {
@@ -207,6 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LineEvent(*Full, e.Kind, e.Arg);
         Compare("line event", true);
         if (i >= saveAt) after.push_back(Fast->Save());
+        // Whatever state a run reaches, its file reads back: the file's checks refuse no real machine.
+        const TMachineState now = Fast->Save();
+        auto read = std::make_unique<TMachineState>();
+        const TStateCheck r = DecodeState(EncodeState(now), *read);
+        FUZZ_CHECK(r.Ok(), "state file: a state the machine reached is refused: %s", StateCheckText(r).c_str());
+        FUZZ_CHECK(*read == now, "state file: the state read back differs");
     }
 
     // The same events from the saved state: the same states after each.

@@ -26,6 +26,7 @@ max_len() {
     dump) echo 66000 ;;
     rom) echo 4096 ;;
     machine) echo 2048 ;;
+    state) echo 80000 ;;
     *) echo 4096 ;;
   esac
 }

@@ -15,6 +15,7 @@
 #include "machine/image_files.h"
 #include "machine/machine.h"
 #include "machine/program_file.h"
+#include "machine/state_file.h"
 #include "core/text.h"
 #include "run/cpm_host.h"
 #include "run/options.h"
@@ -89,6 +90,14 @@ std::vector<uint8_t> ReadCpmProgram(const std::string& path)
 
 void Note(const std::string& text) { std::fprintf(stderr, "zorvan-run: %s\n", text.c_str()); }
 
+// --save-state: the machine as the run left it.
+void SaveStateAtEnd(const TOptions& o, const CMachine& m)
+{
+    if (o.SaveState.empty()) return;
+    const TFileStatus status = SaveStateFile(m.Save(), o.SaveState);
+    if (!status.Ok()) throw TUsageError("cannot save state " + o.SaveState + ": " + FileStatusText(status));
+}
+
 // --disasm: nothing runs; the listing, then the state as loaded.
 int ListOnly(const TOptions& o, CMachine& m, COutputCheck& out)
 {
@@ -96,6 +105,7 @@ int ListOnly(const TOptions& o, CMachine& m, COutputCheck& out)
     out.Check();
     if (o.Screen) std::fputs(m.Terminal.ScreenUtf8().c_str(), stdout);
     o.Debug.Finish(m, stdout);
+    SaveStateAtEnd(o, m);
     return 0;
 }
 
@@ -143,14 +153,16 @@ int RunCpm(const TOptions& o, CMachine& m, COutputCheck& out)
     else if (!r.Finished)
         std::fprintf(stderr, "zorvan-run: stop condition not met within %llu bus cycles\n", (unsigned long long)cycles);
     o.Debug.Finish(m, stdout);
+    SaveStateAtEnd(o, m);
     return r.Finished || r.Stopped ? 0 : 1;
 }
 
 int Run(const TOptions& o, COutputCheck& out)
 {
-    // The ROM asked for, else the data folder's; --rom '' and --cpm go without.
+    // The ROM asked for, else the data folder's; --rom '' and --cpm go without,
+    // and so does a saved state (it holds the ROM's bytes).
     std::string rom = o.Rom.value_or(std::string());
-    if (!o.Rom && o.Cpm.empty()) {
+    if (!o.Rom && o.Cpm.empty() && o.LoadState.empty()) {
         rom = FindDataFile(ChooseDataFolder(ProgramFolder()), "ZORVAN.rom");
         if (rom.empty())
             throw TUsageError("ROM not found: no ZORVAN.rom in the data folder (use --rom FILE, or --rom '' for an all-zero ROM)");
@@ -164,7 +176,11 @@ int Run(const TOptions& o, COutputCheck& out)
                               " (--rom '' asks for an all-zero ROM)");
         NoteLength("ROM", rom, r, CShadowMemory::RomSize);
     }
-    m.Timer.SetRate(1000000.0 / o.Rate);
+    if (!o.LoadState.empty()) {
+        const TStateCheck r = LoadStateFile(m, o.LoadState);
+        if (!r.Ok()) throw TUsageError("cannot load state " + o.LoadState + ": " + StateCheckText(r));
+    }
+    if (o.Rate || o.LoadState.empty()) m.Timer.SetRate(1000000.0 / o.Rate.value_or(kDefaultRate));
     if (o.Transcript) {
         // The runner wires its own machine: the transcript listens to the terminal.
         m.Terminal.Events.ByteTaken.Add([](uint8_t b) {
@@ -204,6 +220,7 @@ int Run(const TOptions& o, COutputCheck& out)
     out.Check();
     if (m.Debug.StopPending) std::fprintf(stderr, "zorvan-run: stopped: %s\n", StopReasonText(m.Debug.LastStop).c_str());
     o.Debug.Finish(m, stdout);
+    SaveStateAtEnd(o, m);
     // Keys still waiting for their text when the cycles ran out: the script did not get through.
     const std::string waiting = session.Waiting();
     const bool stopped = rc == 0 && (o.Until || o.UntilHalt || m.Debug.StopPending);

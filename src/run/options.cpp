@@ -99,8 +99,10 @@ TOptions ParseArguments(int argc, char** argv)
         else if (a == "--stats") o.Stats = true;
         else if (a == "--rate") {
             o.Rate = double(ParseNumber(value(), "--rate", 10, 1'000'000'000));
-            if (o.Rate < 1) throw TUsageError("--rate must be at least 1");
-        } else if (a == "--cpm") o.Cpm = named();
+            if (*o.Rate < 1) throw TUsageError("--rate must be at least 1");
+        } else if (a == "--load-state") o.LoadState = named();
+        else if (a == "--save-state") o.SaveState = named();
+        else if (a == "--cpm") o.Cpm = named();
         else if (a == "--cpm-dir") {
             o.CpmDir = value();
             if (o.CpmDir.empty()) throw TUsageError("--cpm-dir needs a folder name, not an empty one");
@@ -124,7 +126,8 @@ TOptions ParseArguments(int argc, char** argv)
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --disasm: nothing runs");
     }
     if (!o.Cpm.empty()) {
-        const char* refused = o.Start ? "--start" : o.Until ? "--until" : o.UntilHalt ? "--until-halt" : nullptr;
+        const char* refused = o.Start ? "--start" : o.Until ? "--until" : o.UntilHalt ? "--until-halt"
+                            : !o.LoadState.empty() ? "--load-state" : nullptr;
         if (refused) throw TUsageError(std::string(refused) + " does not apply with --cpm");
     } else {
         if (!o.CpmDir.empty()) throw TUsageError("--cpm-dir applies only with --cpm");

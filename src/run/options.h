@@ -23,6 +23,7 @@ inline constexpr const char* kUsage =
     "                  [--disasm START,END] [--save FILE@START,END]...\n"
     "                  [--load FILE.asm]... [--listing FILE] [--break LABEL]...\n"
     "                  [--cpm-dir DIR] [--cpm-args TEXT]\n"
+    "                  [--load-state FILE.zvs] [--save-state FILE.zvs]\n"
     "In --keys, \\w{TEXT} waits until the program has printed TEXT before typing on.\n"
     "--rom '' runs with an all-zero ROM. With --cpm, --dump and --load fill memory\n"
     "before the run (the program and page zero go over them); --start, --until and\n"
@@ -32,9 +33,12 @@ inline constexpr const char* kUsage =
     "as FILE:LINE:COLUMN: message and nothing is loaded; its labels serve --break\n"
     "and either end of --disasm. --disasm lists and stops,\n"
     "nothing runs: --trace, --break, --keys, --until and --until-halt are refused\n"
-    "beside it.\n";
+    "beside it. --load-state puts a saved machine in place before the run (--dump,\n"
+    "--load and --start go over it; its timer rate holds unless --rate is given);\n"
+    "--save-state writes the machine at the end.\n";
 
 inline constexpr uint64_t kDefaultCycles = 100'000'000;
+inline constexpr double kDefaultRate = 500000;
 inline constexpr uint64_t kDefaultCpmCycles = 100'000'000'000;
 
 // Keys from this place in the codes on wait until the terminal has printed Text (UTF-8).
@@ -58,7 +62,9 @@ struct TOptions {
     bool Screen = false;
     bool Transcript = false;
     bool Stats = false;
-    double Rate = 500000;
+    std::optional<double> Rate;         // none: a loaded state's rate, else DefaultRate
+    std::string LoadState;              // a state file to load before the run
+    std::string SaveState;              // a state file to write at the end
     std::string Cpm;
     std::string CpmDir;                 // drive A: of a CP/M program; none when empty
     std::string CpmArgs;                // its command tail

@@ -33,6 +33,7 @@
 #include "ui/setup_form.h"
 #include "ui/source_form.h"
 #include "ui/splash_form.h"
+#include "ui/state_files.h"
 #include "ui/termination.h"
 #include "ui/terminal_form.h"
 #include "ui/ui_state.h"
@@ -50,14 +51,16 @@ TApp::TApp(CMachine& m, const std::string& dataFolder, TSplashForm* splash) : Sp
     DumpFiles = std::make_unique<TDumpFiles>(m);
     ProgramFiles = std::make_unique<TProgramFiles>(m);
     Paste = std::make_unique<TPaste>(m, *UiState, *HostKeys);
+    StateFiles = std::make_unique<TStateFiles>(m);
     History = std::make_unique<CHistory>(m);
     RunLoop->BeforeBatch = [this] { Paste->Feed(); };
     THostKeyboard* keys = HostKeys.get();
 
-    MainForm = Add(new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles, *ProgramFiles, *Paste}));
+    MainForm = Add(new TMainForm(m, {*UiState, *HostKeys, *Arrangement, *RunLoop, *DumpFiles, *ProgramFiles, *Paste, *StateFiles}));
     Arrangement->SetMain(MainForm);
     DumpFiles->DialogParent = MainForm;
     ProgramFiles->DialogParent = MainForm;
+    StateFiles->DialogParent = MainForm;
     SetupForm = Add(new TSetupForm(m, *UiState));
     const QRect main = MainForm->frameGeometry();
 

@@ -29,6 +29,7 @@ class TRunLoop;
 class TSetupForm;
 class TSourceForm;
 class TSplashForm;
+class TStateFiles;
 class TTerminalForm;
 class TWindowArrangement;
 
@@ -52,6 +53,7 @@ public:
     std::unique_ptr<TDumpFiles> DumpFiles;
     std::unique_ptr<TProgramFiles> ProgramFiles;
     std::unique_ptr<TPaste> Paste;
+    std::unique_ptr<TStateFiles> StateFiles;
     // The machine's past, kept while the debugger is shown.
     std::unique_ptr<CHistory> History;
 

@@ -14,6 +14,7 @@
 #include "ui/paste.h"
 #include "ui/program_files.h"
 #include "ui/run_loop.h"
+#include "ui/state_files.h"
 #include "ui/ui_state.h"
 #include "ui/window_arrangement.h"
 
@@ -68,6 +69,9 @@ void TMainForm::BuildMenu()
     FileMenu->addSeparator();
     LoadProgramAction = item(FileMenu, "Загрузить программу...", K(), nullptr, &TMainForm::LoadProgramClick);
     SaveProgramAction = item(FileMenu, "Сохранить программу...", K(), nullptr, &TMainForm::SaveProgramClick);
+    FileMenu->addSeparator();
+    LoadStateAction = item(FileMenu, "Загрузить состояние...", K(), nullptr, &TMainForm::LoadStateClick);
+    SaveStateAction = item(FileMenu, "Сохранить состояние...", K(), nullptr, &TMainForm::SaveStateClick);
     FileMenu->addSeparator();
     ExitAction = item(FileMenu, "Выход", K(Qt::ALT | Qt::Key_F4), "exit", &TMainForm::ExitClick);
 
@@ -168,6 +172,8 @@ void TMainForm::SaveDumpClick() { Parts.DumpFiles.SaveDump(); }
 void TMainForm::ExitClick() { close(); }
 void TMainForm::LoadProgramClick() { Parts.ProgramFiles.LoadProgram(); }
 void TMainForm::SaveProgramClick() { Parts.ProgramFiles.SaveProgram(); }
+void TMainForm::LoadStateClick() { Parts.StateFiles.LoadState(); }
+void TMainForm::SaveStateClick() { Parts.StateFiles.SaveState(); }
 void TMainForm::PasteClick() { Parts.Paste.PasteOrCancel(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@ class QMenu;
 class TDumpFiles;
 class TPaste;
 class TProgramFiles;
+class TStateFiles;
 class THostKeyboard;
 class TRunLoop;
 class TWindowArrangement;
@@ -31,6 +32,7 @@ public:
         TDumpFiles& DumpFiles;
         TProgramFiles& ProgramFiles;
         TPaste& Paste;
+        TStateFiles& StateFiles;
     };
     TMainForm(CMachine& machine, const TParts& parts, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -44,6 +46,8 @@ public:
     QAction* SaveDumpAction;     // "Сохранить дамп памяти"
     QAction* LoadProgramAction;  // "Загрузить программу..."
     QAction* SaveProgramAction;  // "Сохранить программу..."
+    QAction* LoadStateAction;    // "Загрузить состояние..."
+    QAction* SaveStateAction;    // "Сохранить состояние..."
     QAction* ExitAction;         // "Выход"
     // Menu "Правка"
     QMenu* EditMenu;
@@ -86,6 +90,8 @@ public:
     void ExitClick();
     void LoadProgramClick();
     void SaveProgramClick();
+    void LoadStateClick();
+    void SaveStateClick();
     void PasteClick();
     void RestartClick();
     void ResetTerminalClick();

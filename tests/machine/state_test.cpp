@@ -104,7 +104,9 @@ protected:
         // The lamps are painted anew from the state. Those of the bus hold what
         // the last completed cycle showed, which a state does not keep: they
         // agree once a cycle completes.
-        if (A.CPU.CycleDone) EXPECT_EQ(b->Panel.Lamp, A.Panel.Lamp) << "the lamps painted anew from the state";
+        if (A.CPU.CycleDone) {
+            EXPECT_EQ(b->Panel.Lamp, A.Panel.Lamp) << "the lamps painted anew from the state";
+        }
 
         // The full path, cycle by cycle.
         const std::vector<TSeen> fromA = FullCycles(A, 3000), fromB = FullCycles(*b, 3000);

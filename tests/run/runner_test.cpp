@@ -828,4 +828,54 @@ TEST_F(RunnerTest, TestProgramTranscript)
     EXPECT_EQ(r.Out.find('\n', head.size()), r.Out.size() - tail.size());   // one credit line between
 }
 
+// --- machine states ------------------------------------------------------------
+
+TEST_F(RunnerTest, ARunSavedAndLoadedGoesOnAsOneRun)
+{
+    // The stars' count depends on every busy time of the terminal: the state carries all.
+    const auto program = Rom({"--load", Path("stars.bin") + "@2000", "--start", "2000"});
+    auto whole = program, first = program;
+    whole.insert(whole.end(), {"--cycles", "60000", "--screen"});
+    first.insert(first.end(), {"--cycles", "25000", "--save-state", Path("half.zvs")});
+    const TRun all = Runner(whole);
+    ASSERT_EQ(Runner(first).Exit, 0);
+    // No ROM, no program: the state holds them.
+    const TRun rest = Runner({"--load-state", Path("half.zvs"), "--cycles", "35000", "--screen"});
+    EXPECT_EQ(rest.Exit, 0) << rest.Err;
+    EXPECT_GT(all.Out.size(), 300u);
+    EXPECT_EQ(rest.Out, all.Out);
+}
+
+TEST_F(RunnerTest, ALoadedStateKeepsItsTimerRateUnlessRateIsGiven)
+{
+    // timer.bin halts after 21845 bus cycles at 500000 a second, half as many at 250000.
+    ASSERT_EQ(Runner(Rom({"--load", Path("timer.bin") + "@2000", "--start", "2000", "--rate", "250000",
+                          "--cycles", "0", "--save-state", Path("slow.zvs")})).Exit, 0);
+    struct TCase { std::vector<std::string> Rate; int Exit; };
+    for (const TCase& c : {TCase{{}, 0}, TCase{{"--rate", "500000"}, 1}, TCase{{"--rate", "250000"}, 0}}) {
+        std::vector<std::string> args = {"--load-state", Path("slow.zvs"), "--until-halt", "--cycles", "15000"};
+        args.insert(args.end(), c.Rate.begin(), c.Rate.end());
+        EXPECT_EQ(Runner(args).Exit, c.Exit) << (c.Rate.empty() ? "the state's rate" : c.Rate[1]);
+    }
+}
+
+TEST_F(RunnerTest, ABadStateFileIsRefusedWithItsReason)
+{
+    struct TCase { std::vector<std::string> Args; const char* Said; };
+    const TCase cases[] = {
+        {{"--load-state", Path("none.zvs")}, "cannot load state " },
+        {{"--load-state", Path("program.zvd")}, "not a ZORVAN state file"},
+        {{"--load-state", Dir}, "cannot load state "},
+        {{"--cpm", Path("hello.com"), "--load-state", Path("half.zvs")}, "--load-state does not apply with --cpm"},
+        {{"--rom", "", "--cycles", "10", "--save-state", Path("no/such/folder/s.zvs")}, "cannot save state "},
+        {{"--load-state", ""}, "needs a file name"},
+    };
+    for (const TCase& c : cases) {
+        const TRun r = Runner(c.Args);
+        EXPECT_EQ(r.Exit, 2) << c.Args.back();
+        EXPECT_NE(r.Err.find(c.Said), std::string::npos) << r.Err;
+        EXPECT_EQ(Lines(r.Err).size(), 1u) << r.Err;
+    }
+}
+
 }  // namespace

@@ -39,6 +39,8 @@ TEST_F(UiTest, MenuItemsCarryTheirCaptionsShortcutsTicksAndIcons)
         {&F::SaveDumpAction, "Сохранить дамп памяти", K(Qt::CTRL | Qt::Key_S), false, false, true},
         {&F::LoadProgramAction, "Загрузить программу...", K(), false, false, false},
         {&F::SaveProgramAction, "Сохранить программу...", K(), false, false, false},
+        {&F::LoadStateAction, "Загрузить состояние...", K(), false, false, false},
+        {&F::SaveStateAction, "Сохранить состояние...", K(), false, false, false},
         {&F::ExitAction, "Выход", K(Qt::ALT | Qt::Key_F4), false, false, true},
         {&F::PasteAction, "Вставить текст", K(Qt::CTRL | Qt::SHIFT | Qt::Key_V), false, false, false},
         {&F::RestartAction, "Перезапуск", K(Qt::CTRL | Qt::ALT | Qt::Key_F12), false, false, true},
