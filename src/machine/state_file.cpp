@@ -414,6 +414,7 @@ TStateCheck LoadStateFile(CMachine& machine, const std::string& path)
     TStateCheck r = ReadStateFile(path, *state);
     if (!r.Ok()) return r;
     machine.Debug.CancelStep();
+    machine.Symbols.Clear();    // the names were of the memory it replaces
     machine.Load(*state);
     return r;
 }

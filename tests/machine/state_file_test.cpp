@@ -13,6 +13,7 @@
 
 #include "crc32_bits.h"
 #include "file_fixture.h"
+#include "asm/assembler.h"
 #include "machine/machine.h"
 #include "machine/state_file.h"
 
@@ -88,9 +89,12 @@ TEST_F(StateFileTest, AStateWrittenReadsBackWholeAndRunsOn)
     ASSERT_TRUE(SaveStateFile(Saved.Save(), path).Ok());
     CMachine loaded;
     loaded.Memory.Ram.fill(0x76);
+    loaded.Symbols.Add(Assemble(" ORG 2000h\nHERE: HLT\n"));
+    ASSERT_TRUE(loaded.Symbols.Address("HERE"));
     const TStateCheck r = LoadStateFile(loaded, path);
     ASSERT_TRUE(r.Ok()) << StateCheckText(r);
     EXPECT_TRUE(loaded.Save() == Saved.Save());
+    EXPECT_FALSE(loaded.Symbols.Address("HERE"));     // names of the memory replaced
     for (CMachine* m : {&Saved, &loaded}) m->RunBatch(100000);
     EXPECT_TRUE(loaded.Save() == Saved.Save());
     EXPECT_EQ(loaded.Terminal.ScreenUtf8(), Saved.Terminal.ScreenUtf8());
