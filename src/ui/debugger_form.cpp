@@ -1,5 +1,7 @@
 #include "ui/debugger_form.h"
 
+#include "ui/application_key.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -85,12 +87,7 @@ QPushButton* TDebuggerForm::Button(const QString& caption, const QString& tip, v
 
 QAction* TDebuggerForm::KeyAction(QKeySequence keys, void (TDebuggerForm::*handler)())
 {
-    auto* a = new QAction(this);
-    a->setShortcut(keys);
-    a->setShortcutContext(Qt::ApplicationShortcut);
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    addAction(a);
-    return a;
+    return ApplicationKey(this, keys, handler);
 }
 
 TDebuggerForm::TDebuggerForm(CMachine& machine, TUiState& state, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "ui/history_bar.h"
 
+#include "ui/application_key.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,12 +27,7 @@ THistoryBar::THistoryBar(CMachine& machine, CHistory& history, QWidget* parent)
     : QWidget(parent), M(machine), History(history)
 {
     const auto action = [this](QKeySequence keys, void (THistoryBar::*handler)()) {
-        auto* a = new QAction(this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        addAction(a);
-        return a;
+        return ApplicationKey(this, keys, handler);
     };
     BackCycleAction = action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &THistoryBar::BackCycleClick);
     BackInstructionAction = action(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7), &THistoryBar::BackInstructionClick);
