@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "check.h"
+#include "machine/history.h"
 #include "machine/machine.h"
 #include "machine/state_file.h"
 #include "machine_state.h"
@@ -112,6 +113,97 @@ void LineEvent(CMachine& m, uint8_t kind, uint16_t arg)
     }
 }
 
+
+// The same start and events as inputs, with the history kept (points close
+// together): going back K cycles gives the machine a fresh run of N - K
+// cycles gives, and going back to a write lands on the cycle whose trace line shows it.
+TInput AsInput(uint8_t kind, uint16_t arg)
+{
+    const auto sw = CPanel::TSwitch(arg % CPanel::SwitchCount);
+    switch (kind % 6) {
+    case 0: return TInput::Of(TInputKind::PanelToggle, CPanel::IsMomentary(sw) ? CPanel::StopSwitch : sw);
+    case 1: return TInput::Of(arg & 0x8000 ? TInputKind::PanelRelease : TInputKind::PanelPress,
+                              CPanel::IsMomentary(sw) ? sw : CPanel::StartSwitch);
+    case 2: return TInput::Of(TInputKind::KeyCode, uint8_t(arg));
+    case 3: return TInput::Of(TInputKind::ProcessorReset);
+    case 4: return TInput::Of(arg & 1 ? TInputKind::HostKeyDown : TInputKind::HostKeyUp, uint8_t(arg >> 1));
+    default: return TInput::OfRate(0.25 + (arg & 0xFF) / 16.0);
+    }
+}
+
+struct TStart {
+    const std::vector<uint8_t>& Ram;
+    const std::vector<uint8_t>& Rom;
+    double Rate;
+    void Put(CMachine& m) const
+    {
+        m.ShadowMemory.LoadRomBytes(Rom);
+        std::memcpy(m.Memory.Ram.data(), Ram.data(), Ram.size());
+        m.Timer.SetRate(Rate);
+        m.Debug.SetTracing(true);
+    }
+};
+
+void RunTo(CMachine& m, uint64_t cycle)
+{
+    while (m.Debug.Cycles() < cycle && m.RunBatch(int(cycle - m.Debug.Cycles())) > 0) {}
+}
+
+template <class TEvents>
+void CheckHistory(const TStart& start, const TEvents& events, uint32_t seed)
+{
+    CMachine m;
+    start.Put(m);
+    // Points 1024 cycles apart, the oldest dropped after 16 of them.
+    CHistory history(m, {17 * CHistory::PointBytes(), 16 * 1024, 1024});
+    std::vector<TInput> log;
+    m.InputTaken.Add([&](const TInput& in) { log.push_back(in); });
+    history.Start();
+    struct TWrite { uint64_t Cycle = 0; uint16_t Address = 0; } last, before;
+    for (const auto& e : events) {
+        const uint64_t end = m.Debug.Cycles() + e.Cycles;
+        while (m.Debug.Cycles() < end) {
+            m.RunBatch(1);
+            if (m.Bus.Dir == bus::Write && m.Bus.Space == bus::Memory) {
+                before = last;
+                last = {m.Debug.Cycles(), m.Bus.Address};
+            }
+        }
+        m.Input(AsInput(e.Kind, e.Arg));
+    }
+    const uint64_t n = m.Debug.Cycles();
+    if (n <= history.Oldest()) return;
+    const uint64_t k = 1 + Next(seed) % (n - history.Oldest());
+    FUZZ_CHECK(history.GoTo(n - k), "history: cannot go back %llu of %llu cycles", (unsigned long long)k,
+               (unsigned long long)n);
+    CMachine fresh;
+    start.Put(fresh);
+    for (const TInput& in : log) {
+        if (in.Cycle > n - k) break;
+        RunTo(fresh, in.Cycle);
+        fresh.Apply(in);
+    }
+    RunTo(fresh, n - k);
+    TMachineState freshState = fresh.Save();
+    freshState.Run.Running = false;         // a machine put back in time stands stopped there
+    freshState.Run.StepRequest = false;
+    FUZZ_CHECK(m.Save() == freshState, "history: %llu cycles back from %llu differ from a fresh run",
+               (unsigned long long)k, (unsigned long long)n);
+
+    // The last write before the newest cycle: the command looks before where it is given.
+    const TWrite w = last.Cycle < n ? last : before;
+    if (w.Cycle <= history.Oldest()) return;
+    const uint64_t lastWrite = w.Cycle;
+    const uint16_t written = w.Address;
+    FUZZ_CHECK(history.GoTo(n), "history: cannot go to its newest cycle %llu", (unsigned long long)n);
+    const auto landed = history.BackToWrite(written);
+    FUZZ_CHECK(landed && *landed == lastWrite, "history: the last write to %04X was at %llu, not %llu", written,
+               (unsigned long long)lastWrite, (unsigned long long)(landed ? *landed : 0));
+    const TTraceRecord& line = m.Debug.TraceAt(m.Debug.TraceSize() - 1);
+    FUZZ_CHECK(line.Cycle == lastWrite && line.Address == written && line.Dir == bus::Write,
+               "history: the trace's last line is not the write to %04X", written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -175,6 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m->Timer.SetRate(0.25 + rate / 16.0);
     }
     Compare("start", true);
+    CheckHistory(TStart{ram, rom, 0.25 + rate / 16.0}, events, seed);
 
     // Halfway through, the fast machine's state is saved; what follows is
     // run again from it below, in a machine of another past.
