@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include "machine/image_files.h"
+#include "ui/file_dialog.h"
 #include "ui/file_messages.h"
 
 namespace {
@@ -20,27 +20,15 @@ TDumpFiles::TDumpFiles(CMachine& machine, QObject* parent) : QObject(parent), M(
 
 QString TDumpFiles::RunOpenDumpDialog()
 {
-    QFileDialog dialog(DialogParent, QStringLiteral("Открытие дампа памяти Зорван"), QDir::current().filePath("Dump"),
-                       QString::fromUtf8(DumpFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("zvd"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return RunFileDialog(DialogParent, {QStringLiteral("Открытие дампа памяти Зорван"), QDir::current().filePath("Dump"),
+                                        QString::fromUtf8(DumpFilter), QStringLiteral("zvd"), {}, false});
 }
 
 QString TDumpFiles::RunSaveDumpDialog()
 {
-    QFileDialog dialog(DialogParent, QStringLiteral("Сохранение дампа памяти Зорван"), QDir::current().filePath("Dump"),
-                       QString::fromUtf8(DumpFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("zvd"));
-    dialog.selectFile(QStringLiteral("Новый дамп памяти"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return RunFileDialog(DialogParent, {QStringLiteral("Сохранение дампа памяти Зорван"),
+                                        QDir::current().filePath("Dump"), QString::fromUtf8(DumpFilter),
+                                        QStringLiteral("zvd"), QStringLiteral("Новый дамп памяти"), true});
 }
 
 void TDumpFiles::OpenDump()

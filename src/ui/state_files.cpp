@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 
 #include "machine/state_file.h"
+#include "ui/file_dialog.h"
 #include "ui/file_messages.h"
 
 namespace {
@@ -20,27 +20,15 @@ TStateFiles::TStateFiles(CMachine& machine, QObject* parent) : QObject(parent), 
 
 QString TStateFiles::RunSaveStateDialog()
 {
-    QFileDialog dialog(DialogParent, QStringLiteral("Сохранение состояния Зорван"), QDir::currentPath(),
-                       QString::fromUtf8(StateFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("zvs"));
-    dialog.selectFile(QStringLiteral("Новое состояние"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return RunFileDialog(DialogParent, {QStringLiteral("Сохранение состояния Зорван"), QDir::currentPath(),
+                                        QString::fromUtf8(StateFilter), QStringLiteral("zvs"),
+                                        QStringLiteral("Новое состояние"), true});
 }
 
 QString TStateFiles::RunLoadStateDialog()
 {
-    QFileDialog dialog(DialogParent, QStringLiteral("Загрузка состояния Зорван"), QDir::currentPath(),
-                       QString::fromUtf8(StateFilter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("zvs"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return RunFileDialog(DialogParent, {QStringLiteral("Загрузка состояния Зорван"), QDir::currentPath(),
+                                        QString::fromUtf8(StateFilter), QStringLiteral("zvs"), {}, false});
 }
 
 void TStateFiles::SaveState()
